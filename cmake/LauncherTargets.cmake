@@ -16,13 +16,17 @@ function(launcher_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# launcher_test(NAME SOURCES... DEPS ...): one GoogleTest executable, each case its own ctest test.
+# launcher_test(NAME SOURCES... DEPS ... [SUPPORT lib]): one GoogleTest executable, each case its
+# own ctest test. SUPPORT picks the harness library (the full launcher harness by default).
 function(launcher_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUPPORT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SUPPORT)
+    set(ARG_SUPPORT launcher_test_support)
+  endif()
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} launcher_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_SUPPORT} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -1,0 +1,67 @@
+#pragma once
+
+// The player loop. One call of `Step` is one frame, in this order:
+//
+//   1. advance the clocks (scaled by the time scale, and unscaled);
+//   2. sample input edges (the back key pressed since the last frame reads as down);
+//   3. deliver queued messages (Java replies), first in, first out;
+//   4. pump the network clients, which deliver their completions;
+//   5. Start for components enabled since the last pass, in creation order;
+//   6. Update of active, enabled components, in creation order;
+//   7. resume routines in start order: next-frame and predicate waits, then due timed waits;
+//   8. LateUpdate, in creation order;
+//   then a scene load requested during the frame takes place.
+//
+// Destroyed objects are freed after each phase. An exception that escapes a component callback,
+// a routine, a message handler or a network callback is written to the engine log at exception
+// level and the frame goes on.
+//
+// Before the first frame, `Boot` runs the start-up phases: crash-report set-up hooks,
+// after-assemblies-loaded hooks, before-scene-load hooks, the load of the first scene (its
+// objects wake), after-scene-load hooks. Hooks of one phase run in registration order.
+//
+// Everything here runs on the main thread. Tests step frames with a chosen delta on the
+// virtual clock; the host measures real deltas.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+enum class StartupPhase { CrashReportSetup, AfterAssembliesLoaded, BeforeSceneLoad, AfterSceneLoad };
+
+class Player {
+public:
+    static Player& Instance();
+
+    void AddStartupHook(StartupPhase phase, std::string name, std::function<void()> hook);
+    // Frame phase 4: a network client's per-frame pump. Returns an id for RemoveNetworkPump.
+    int AddNetworkPump(std::function<void()> pump);
+    void RemoveNetworkPump(int id);
+
+    void Boot(const std::string& firstScene);
+    void Step(double deltaSeconds);
+    bool booted() const { return booted_; }
+    bool inFrame() const { return inFrame_; }
+
+    // Forgets hooks and pumps (tests).
+    void Reset();
+
+private:
+    void DeliverMessages();
+    void EndPhase();
+
+    struct Hook {
+        StartupPhase phase;
+        std::string name;
+        std::function<void()> run;
+    };
+    std::vector<Hook> hooks_;
+    std::vector<std::pair<int, std::function<void()>>> pumps_;
+    int nextPumpId_ = 1;
+    bool booted_ = false;
+    bool inFrame_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,58 @@
+#pragma once
+
+// The engine's persistent key-value preferences: 32-bit integers, 32-bit floats and UTF-8 strings
+// under UTF-8 keys.
+//
+//   Engine::PlayerPrefs::SetInt("languageIndex", 3);
+//   int index = Engine::PlayerPrefs::GetInt("languageIndex", 0);
+//   Engine::PlayerPrefs::Save();
+//
+// Storage: one JSON file, "PlayerPrefs.json", in the persistent-data folder, each value stored with
+// its type:  {"languageIndex": {"type": "int", "value": 3}, ...}. The file is read on first use
+// (from the folder configured at that moment) and written only by `Save`, which the host also runs
+// when the app ends. `Save` writes a temporary file beside the store, flushes it to disk and
+// renames it over the store, so a crash leaves either the old store or the new one, never a
+// half-written file. A store that cannot be read or parsed is logged once at warning level and
+// treated as empty; it stays on disk untouched until the next `Save`.
+//
+// Reading a key that holds another type gives the caller's default. With no persistent-data folder
+// configured, values live in memory only and `Save` logs a warning.
+//
+// Threading: main thread only.
+
+#include <cstdint>
+#include <string>
+
+namespace Engine {
+
+class PlayerPrefs {
+public:
+    static constexpr const char* kStoreFileName = "PlayerPrefs.json";
+
+    static void SetInt(const std::string& key, int32_t value);
+    static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+    static void SetFloat(const std::string& key, float value);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static void SetString(const std::string& key, const std::string& value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    // Writes every value to the store now. Failures are logged at error level; the values stay in
+    // memory. Strings that are not valid UTF-8 are written with U+FFFD in place of the bad bytes.
+    static void Save();
+
+    // Drops the in-memory values (unsaved changes included) and reads the store again.
+    static void Reload();
+
+    // Test seam: the next `Save` writes and flushes the temporary file, then stops before the
+    // rename, as a crash at that point would. One-shot.
+    static void CrashNextSaveBeforeRenameForTesting();
+
+    // Forgets the in-memory values and the test seam; the next use reads the store again.
+    static void Reset();
+};
+
+}  // namespace Engine

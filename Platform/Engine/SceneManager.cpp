@@ -1,0 +1,62 @@
+#include "Platform/Engine/SceneManager.h"
+
+#include <fmt/format.h>
+#include <map>
+#include <optional>
+
+#include "Platform/Engine/Debug.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/PlayerGuard.h"
+#include "Platform/Engine/SceneRegistry.h"
+
+namespace Engine {
+
+namespace {
+
+struct Scenes {
+    std::map<std::string, SceneManager::Builder> builders;
+    std::string active;
+    std::optional<std::string> pending;
+};
+
+Scenes& State() {
+    static Scenes scenes;
+    return scenes;
+}
+
+}  // namespace
+
+void SceneManager::RegisterScene(const std::string& name, Builder builder) { State().builders[name] = std::move(builder); }
+
+void SceneManager::LoadScene(const std::string& name) { State().pending = name; }
+
+bool SceneManager::LoadSceneNow(const std::string& name) {
+    auto it = State().builders.find(name);
+    if (it == State().builders.end()) {
+        Debug::LogError(fmt::format("Scene '{}' couldn't be loaded because it has not been registered", name));
+        return false;
+    }
+    for (GameObject* root : SceneRegistry::Instance().RootObjects()) {
+        if (!root->persistent()) Object::Destroy(root);
+    }
+    SceneRegistry::Instance().FreeDestroyed();
+    State().active = name;
+    Builder builder = it->second;
+    CallGuarded(fmt::format("Building scene '{}'", name), builder);
+    return true;
+}
+
+const std::string& SceneManager::activeSceneName() { return State().active; }
+
+bool SceneManager::IsLoadPending() { return State().pending.has_value(); }
+
+void SceneManager::PerformPendingLoad() {
+    if (!State().pending) return;
+    std::string name = *State().pending;
+    State().pending.reset();
+    LoadSceneNow(name);
+}
+
+void SceneManager::Reset() { State() = Scenes{}; }
+
+}  // namespace Engine

@@ -1,0 +1,68 @@
+#include "Platform/Engine/SceneRegistry.h"
+
+#include <algorithm>
+
+#include "Platform/Engine/GameObject.h"
+
+namespace Engine {
+
+SceneRegistry& SceneRegistry::Instance() {
+    static SceneRegistry registry;
+    return registry;
+}
+
+GameObject* SceneRegistry::Adopt(std::unique_ptr<GameObject> object) {
+    objects_.push_back(std::move(object));
+    return objects_.back().get();
+}
+
+void SceneRegistry::RegisterComponent(Component* component) { order_.push_back(component); }
+
+std::vector<GameObject*> SceneRegistry::Objects() const {
+    std::vector<GameObject*> live;
+    live.reserve(objects_.size());
+    for (const auto& object : objects_) {
+        if (object->IsAlive()) live.push_back(object.get());
+    }
+    return live;
+}
+
+std::vector<GameObject*> SceneRegistry::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (const auto& object : objects_) {
+        if (object->IsAlive() && object->transform()->parent() == nullptr) roots.push_back(object.get());
+    }
+    return roots;
+}
+
+void SceneRegistry::FreeDestroyed() {
+    if (!dirty_) return;
+    dirty_ = false;
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [](Component* component) { return component->destroyed_; }),
+                 order_.end());
+    for (auto& object : objects_) {
+        if (object->destroyed_) continue;
+        auto& components = object->components_;
+        components.erase(std::remove_if(components.begin(), components.end(),
+                                        [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
+                         components.end());
+    }
+    // Move the dead out first: a destructor must never see a half-erased registry.
+    std::vector<std::unique_ptr<GameObject>> dead;
+    for (auto& object : objects_) {
+        if (object->destroyed_) dead.push_back(std::move(object));
+    }
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    dead.clear();
+}
+
+void SceneRegistry::Reset() {
+    for (GameObject* root : RootObjects()) Object::Destroy(root);
+    dirty_ = true;
+    FreeDestroyed();
+    objects_.clear();
+    order_.clear();
+}
+
+}  // namespace Engine

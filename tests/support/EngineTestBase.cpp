@@ -1,0 +1,51 @@
+#include "tests/support/EngineTestBase.h"
+
+#include "Platform/Engine/Input.h"
+#include "Platform/Engine/MessageQueue.h"
+#include "Platform/Engine/Player.h"
+#include "Platform/Engine/RoutineScheduler.h"
+#include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/SceneRegistry.h"
+#include "Platform/Engine/Time.h"
+
+namespace TestSupport {
+
+void ResetEngineState() {
+    Engine::RoutineScheduler::Instance().Reset();
+    Engine::SceneRegistry::Instance().Reset();
+    Engine::MessageQueue::Instance().Reset();
+    Engine::SceneManager::Reset();
+    Engine::Player::Instance().Reset();
+    Engine::Input::Reset();
+    Engine::Time::Reset();
+    Engine::Time::SetTimeScale(1);
+}
+
+EngineTestBase::EngineTestBase() {
+    ResetEngineState();
+    Engine::Time::UseVirtualClock(kDefaultWallClockStart);
+}
+
+void EngineTestBase::TearDown() { ResetEngineState(); }
+
+void EngineTestBase::Step(double deltaSeconds) { Engine::Player::Instance().Step(deltaSeconds); }
+
+void EngineTestBase::RunFrames(int frames, double deltaSeconds) {
+    for (int i = 0; i < frames; ++i) Step(deltaSeconds);
+}
+
+void EngineTestBase::RunFor(double seconds, double deltaSeconds) {
+    const double end = Engine::Time::unscaledTime() + seconds;
+    // A tiny tolerance so that 60 steps of 1/60 count as one second.
+    while (Engine::Time::unscaledTime() + 1e-9 < end) Step(deltaSeconds);
+}
+
+bool EngineTestBase::RunUntil(const std::function<bool()>& predicate, int frameLimit, double deltaSeconds) {
+    for (int i = 0; i < frameLimit; ++i) {
+        if (predicate()) return true;
+        Step(deltaSeconds);
+    }
+    return predicate();
+}
+
+}  // namespace TestSupport
