@@ -1,0 +1,82 @@
+#pragma once
+
+// The Java side in this process: a registry of scripted Java classes (ScriptedJavaClass) behind
+// the JavaBackend interface. The desktop host and the tests register the stand-ins of the
+// classes the system calls; everything else is "not found", as on a device without the class.
+//
+//   auto backend = Java::InProcessJavaBackend::Install();
+//   auto echo = backend->RegisterClass("com.example.Echo");
+//   echo->DefineStaticMethod("Twice", Java::JavaType::Int, std::vector{Java::JavaType::Int})
+//       .HandledBy([](const Java::JavaCall& call) -> Java::ScriptedResult {
+//           return std::get<int32_t>(call.args[0]) * 2;
+//       });
+//   EXPECT_EQ(Java::AndroidJavaClass("com.example.Echo").CallStatic<int32_t>("Twice", 4), 8);
+//   EXPECT_EQ(backend->LiveHandleCount(), 0u);
+//
+// Handles: each class lookup and each object handed out gets a new handle (as JNI gives a new
+// reference), counted until it is released. LiveHandleCount lets tests check that a caller gave
+// back everything, also on its failure paths. A handle released twice, or one never issued, is
+// reported on the engine's error log and otherwise ignored.
+//
+// Messages of failures are Java's: "java.lang.ClassNotFoundException: <name>" for a class that
+// is not registered, java.lang.NoSuchMethodError and java.lang.NoSuchFieldError texts for
+// members, and a scripted exception's own message.
+//
+// Threading: calls come from the main thread; registration, scripting, reading recorded calls,
+// releasing handles and LiveHandleCount are safe from any thread. No lock is held while a
+// scripted method runs.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "Platform/Java/JavaBackend.h"
+#include "Platform/Java/ScriptedJavaClass.h"
+
+namespace Java {
+
+class InProcessJavaBackend final : public JavaBackend {
+public:
+    // Makes a new backend and installs it as the process-wide Java side (JavaBridge::SetBackend).
+    static std::shared_ptr<InProcessJavaBackend> Install();
+
+    // Creates and registers an empty class, replacing any class of that name.
+    std::shared_ptr<ScriptedJavaClass> RegisterClass(std::string name);
+    // Registers a class under its name, replacing any class of that name.
+    void RegisterClass(std::shared_ptr<ScriptedJavaClass> javaClass);
+    // Removes the class if it is the one registered under its name. Live handles to it and its
+    // objects stay usable until released.
+    void UnregisterClass(const std::shared_ptr<ScriptedJavaClass>& javaClass);
+    // The registered class of that name, or null.
+    std::shared_ptr<ScriptedJavaClass> FindRegisteredClass(std::string_view name) const;
+
+    // Handles issued and not yet released.
+    size_t LiveHandleCount() const;
+
+    JavaHandle FindClass(const std::string& className) override;
+    JavaValue CallStatic(JavaHandle javaClass, const std::string& method, std::span<const JavaValue> args,
+                         JavaType result) override;
+    JavaValue Call(JavaHandle object, const std::string& method, std::span<const JavaValue> args,
+                   JavaType result) override;
+    JavaValue GetStatic(JavaHandle javaClass, const std::string& field, JavaType type) override;
+    void Release(JavaHandle handle) noexcept override;
+
+private:
+    using Referent = std::variant<std::shared_ptr<ScriptedJavaClass>, std::shared_ptr<ScriptedJavaObject>>;
+
+    JavaHandle Issue(Referent referent);
+    Referent Resolve(JavaHandle handle) const;
+    std::shared_ptr<ScriptedJavaClass> ResolveClass(JavaHandle handle) const;
+    // A scripted answer as it crosses back: an instance becomes a new handle.
+    JavaValue ToJava(const ScriptedResult& result);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<ScriptedJavaClass>, std::less<>> classes_;
+    std::map<uint64_t, Referent> handles_;
+    uint64_t nextHandle_ = 1;
+};
+
+}  // namespace Java

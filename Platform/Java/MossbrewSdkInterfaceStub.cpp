@@ -1,0 +1,129 @@
+#include "Platform/Java/MossbrewSdkInterfaceStub.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "Platform/Engine/MessageQueue.h"
+
+namespace Java {
+
+namespace {
+
+// UTF-16 code units of a UTF-8 text: one per code point, two for those beyond the BMP (lead
+// bytes F0 and above). Continuation bytes add nothing.
+size_t Utf16Length(std::string_view text) {
+    size_t units = 0;
+    for (unsigned char byte : text) {
+        if ((byte & 0xC0) == 0x80) continue;
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+constexpr int32_t kResultSuccess = 1;
+constexpr int32_t kResultFail = 2;
+
+}  // namespace
+
+struct MossbrewSdkInterfaceStub::Files {
+    std::mutex mutex;
+    std::map<std::string, ByteArray, std::less<>> byPath;
+};
+
+MossbrewSdkInterfaceStub::MossbrewSdkInterfaceStub(InProcessJavaBackend& backend)
+    : backend_(backend),
+      class_(ScriptedJavaClass::Create(std::string(kClassName))),
+      instance_(class_->NewObject()),
+      files_(std::make_shared<Files>()) {
+    constexpr JavaType S = JavaType::String;
+    class_->DefineStaticMethod("getInstance", JavaType::Object, NoParameters()).Returns(instance_);
+    class_->DefineMethod("InitUtils", JavaType::Void, NoParameters());
+    class_->DefineMethod("InitSDK", JavaType::Void, std::vector{S, JavaType::Boolean});
+    class_->DefineMethod("GetPlatform", JavaType::Int, NoParameters());
+    class_->DefineMethod("JumpToAppStore", JavaType::Void, std::vector{S, S});
+    // The handler holds the file table, not the stub, so a class that outlives the stub
+    // (through a live handle) never reaches a destroyed object.
+    class_->DefineMethod("LoadFile", JavaType::ByteArray, std::vector{S})
+        .HandledBy([files = files_](const JavaCall& call) -> ScriptedResult {
+            std::optional<std::string> path = call.TextArg(0);
+            std::lock_guard lock(files->mutex);
+            auto found = path ? files->byPath.find(*path) : files->byPath.end();
+            if (found == files->byPath.end()) return std::optional<ByteArray>();
+            return found->second;
+        });
+    backend_.RegisterClass(class_);
+}
+
+MossbrewSdkInterfaceStub::~MossbrewSdkInterfaceStub() { backend_.UnregisterClass(class_); }
+
+void MossbrewSdkInterfaceStub::SetInstanceAvailable(bool available) {
+    if (available) {
+        GetInstanceMethod().Returns(instance_);
+    } else {
+        GetInstanceMethod().Returns(nullptr);
+    }
+}
+
+void MossbrewSdkInterfaceStub::SetPlatform(int32_t platformCode) {
+    Method("GetPlatform").Returns(platformCode);
+}
+
+void MossbrewSdkInterfaceStub::SetFile(std::string path, ByteArray bytes) {
+    std::lock_guard lock(files_->mutex);
+    files_->byPath.insert_or_assign(std::move(path), std::move(bytes));
+}
+
+void MossbrewSdkInterfaceStub::RemoveFile(std::string_view path) {
+    std::lock_guard lock(files_->mutex);
+    if (auto found = files_->byPath.find(path); found != files_->byPath.end()) files_->byPath.erase(found);
+}
+
+void MossbrewSdkInterfaceStub::AnswerInitSDK(bool success) {
+    ScriptedJavaMethod& initSdk = Method("InitSDK");
+    initSdk.ClearPostsOnCall().PostsOnCall(std::string(kWrapperObject), "InitSDKResult",
+                                           Pack({std::to_string(success ? kResultSuccess : kResultFail)}));
+    if (success) {
+        initSdk.PostsOnCall(std::string(kSplashObject), "InitSDKSuccess", "");
+    } else {
+        initSdk.PostsOnCall(std::string(kSplashObject), "InitSDKFail", "");
+    }
+}
+
+void MossbrewSdkInterfaceStub::PostInitSDKResult(int32_t resultCode) const {
+    Engine::SendMessage(std::string(kWrapperObject), "InitSDKResult", Pack({std::to_string(resultCode)}));
+}
+
+void MossbrewSdkInterfaceStub::PostInitNotchFitModeResult(bool notchFit, int32_t width,
+                                                          int32_t height) const {
+    Engine::SendMessage(std::string(kWrapperObject), "InitNotchFitModeResult",
+                        Pack({notchFit ? "1" : "0", std::to_string(width), std::to_string(height)}));
+}
+
+void MossbrewSdkInterfaceStub::PostInitSDKSuccess(std::string text) const {
+    Engine::SendMessage(std::string(kSplashObject), "InitSDKSuccess", std::move(text));
+}
+
+void MossbrewSdkInterfaceStub::PostInitSDKFail() const {
+    Engine::SendMessage(std::string(kSplashObject), "InitSDKFail", "");
+}
+
+std::string MossbrewSdkInterfaceStub::Pack(const std::vector<std::string>& fields) {
+    if (fields.size() > 99)
+        throw std::invalid_argument(fmt::format("{} fields do not fit a packed reply", fields.size()));
+    std::string packed = fmt::format("{:02}", fields.size());
+    for (const std::string& field : fields) {
+        size_t length = Utf16Length(field);
+        if (length > 9999) {
+            throw std::invalid_argument(
+                fmt::format("a field of {} characters does not fit a packed reply", length));
+        }
+        packed += fmt::format("{:04}", length);
+        packed += field;
+    }
+    return packed;
+}
+
+}  // namespace Java

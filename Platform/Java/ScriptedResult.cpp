@@ -1,0 +1,19 @@
+#include "Platform/Java/ScriptedResult.h"
+
+#include "Platform/Java/ScriptedJavaObject.h"
+
+namespace Java {
+
+ScriptedResult::ScriptedResult(std::shared_ptr<ScriptedJavaObject> object) : value_(std::move(object)) {}
+
+JavaType ScriptedResult::Type() const {
+    if (const JavaValue* value = Value()) return TypeOf(*value);
+    return JavaType::Object;
+}
+
+std::shared_ptr<ScriptedJavaObject> ScriptedResult::Object() const {
+    if (const auto* object = std::get_if<std::shared_ptr<ScriptedJavaObject>>(&value_)) return *object;
+    return nullptr;
+}
+
+}  // namespace Java
