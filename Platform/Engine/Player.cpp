@@ -8,6 +8,7 @@
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/PlayerGuard.h"
+#include "Platform/Engine/PlayerPrefs.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/SceneRegistry.h"
@@ -126,6 +127,8 @@ void Player::Step(double deltaSeconds) {
     EndPhase();
     inFrame_ = false;
 }
+
+void Player::Shutdown() { CallGuarded("Saving preferences", [] { Engine::PlayerPrefs::Save(); }); }
 
 void Player::Reset() {
     hooks_.clear();

@@ -45,6 +45,10 @@ public:
     bool booted() const { return booted_; }
     bool inFrame() const { return inFrame_; }
 
+    // The host calls this once when it stops (after honouring Application::Quit): the engine
+    // writes its preferences to storage, as a device player does when the app ends.
+    void Shutdown();
+
     // Forgets hooks and pumps (tests).
     void Reset();
 
