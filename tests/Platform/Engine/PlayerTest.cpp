@@ -1,6 +1,7 @@
 #include "Platform/Engine/Player.h"
 
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,30 @@ TEST_F(PlayerTest, MessagesAreDeliveredFirstInFirstOutAndUnknownTargetsAreDroppe
     EXPECT_EQ(events[1], "a.Ping(second)");
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "no active object named 'Missing'"));
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "no receiver for 'NoSuchMethod'"));
+}
+
+TEST_F(PlayerTest, MessagesPostedFromManyThreadsAllArriveInEachThreadsOrder) {
+    Engine::GameObject::Create("Target")->AddComponent<Recorder>("a");
+    Step();
+    events.clear();
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t) {
+        senders.emplace_back([t] {
+            for (int i = 0; i < 250; ++i) Engine::SendMessage("Target", "Ping", std::to_string(t * 1000 + i));
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    Step();
+    std::vector<int> last(4, -1);
+    int delivered = 0;
+    for (const std::string& event : events) {
+        if (event.rfind("a.Ping(", 0) != 0) continue;
+        int value = std::stoi(event.substr(7));
+        EXPECT_GT(value % 1000, last[value / 1000]);
+        last[value / 1000] = value % 1000;
+        ++delivered;
+    }
+    EXPECT_EQ(delivered, 1000);
 }
 
 TEST_F(PlayerTest, MessagesToAnInactiveObjectAreDropped) {
