@@ -1,0 +1,20 @@
+#include "Platform/UIKit/FontMetrics.h"
+
+#include "Platform/UIKit/DefaultFontMetrics.h"
+
+namespace {
+
+std::shared_ptr<const FontMetrics>& Slot() {
+    static std::shared_ptr<const FontMetrics> slot;
+    return slot;
+}
+
+}  // namespace
+
+const FontMetrics& FontMetrics::Current() {
+    static const DefaultFontMetrics fallback;
+    const auto& installed = Slot();
+    return installed ? *installed : fallback;
+}
+
+void FontMetrics::Use(std::shared_ptr<const FontMetrics> metrics) { Slot() = std::move(metrics); }

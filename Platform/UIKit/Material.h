@@ -1,0 +1,42 @@
+#pragma once
+
+// A material: a shader, a main texture, and float properties by name. The kit copies materials
+// (a draw call's own material, the gray and bright atlas materials) with the copy constructor;
+// a copy is a new material whose later changes do not reach the original.
+//
+//   auto gray = std::make_shared<Material>(*atlas->spriteMaterial());
+//   gray->SetFloat("_EffectAmount", 1);
+//
+// Shaders are not modelled beyond their names, so every property name is accepted; a property
+// that was never set reads 0.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Platform/UIKit/Color.h"
+
+namespace Engine {
+class Shader;
+}
+class Texture;
+
+class Material {
+public:
+    explicit Material(Engine::Shader* shader = nullptr) : shader(shader) {}
+    Material(const Material&) = default;
+    Material& operator=(const Material&) = default;
+
+    std::string name;
+    Engine::Shader* shader = nullptr;
+    std::shared_ptr<Texture> mainTexture;
+    Color color = Color::white();
+
+    void SetFloat(const std::string& property, float value) { floats_[property] = value; }
+    float GetFloat(const std::string& property) const;
+    // Whether the property was ever set on this material (or on the one it was copied from).
+    bool HasFloat(const std::string& property) const { return floats_.count(property) != 0; }
+
+private:
+    std::map<std::string, float> floats_;
+};

@@ -1,0 +1,143 @@
+#include "Platform/UIKit/UIButton.h"
+
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Time.h"
+#include "Platform/UIKit/BoxCollider.h"
+#include "Platform/UIKit/UICamera.h"
+#include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UISprite.h"
+
+namespace {
+
+// Clears the current-button slot when it goes out of scope, whichever way the scope is left:
+// a slot left set would stop every button of the process from running its delegates.
+class CurrentButtonScope {
+public:
+    explicit CurrentButtonScope(UIButton* button) { UIButton::current = button; }
+    ~CurrentButtonScope() { UIButton::current = nullptr; }
+    CurrentButtonScope(const CurrentButtonScope&) = delete;
+    CurrentButtonScope& operator=(const CurrentButtonScope&) = delete;
+};
+
+bool IsSecondaryMouseButton(int touchId) { return touchId == -2 || touchId == -3; }
+
+}  // namespace
+
+bool UIButton::isEnabled() const {
+    if (!isActiveAndEnabled()) return false;
+    const auto* collider = GetComponent<BoxCollider>();
+    return collider == nullptr || collider->enabled();
+}
+
+void UIButton::SetIsEnabled(bool value) {
+    if (isEnabled() == value) return;
+    if (auto* collider = GetComponent<BoxCollider>()) {
+        collider->SetEnabled(value);
+    } else {
+        SetEnabled(value);
+    }
+    SetState(value ? State::Normal : State::Disabled, false);
+}
+
+UILabel* UIButton::textLabel() {
+    if (!m_textLabel && gameObject() != nullptr)
+        m_textLabel = gameObject()->GetComponentInChildren<UILabel>(true);
+    return m_textLabel.get();
+}
+
+UISprite* UIButton::targetSprite() const {
+    Engine::GameObject* target = tweenTarget.get();
+    return target != nullptr ? target->GetComponent<UISprite>() : nullptr;
+}
+
+void UIButton::OnInit() {
+    UIButtonColor::OnInit();
+    if (UISprite* sprite = targetSprite()) mNormalSprite = sprite->spriteName();
+}
+
+std::string UIButton::normalSprite() {
+    if (!mInitDone) OnInit();
+    return mNormalSprite;
+}
+
+void UIButton::SetNormalSprite(const std::string& value) {
+    if (!mInitDone) OnInit();
+    mNormalSprite = value;
+    if (mState == State::Normal) SetSprite(value);
+}
+
+void UIButton::SetSprite(const std::string& sprite) {
+    UISprite* target = targetSprite();
+    if (target == nullptr || sprite.empty() || target->spriteName() == sprite) return;
+    target->SetSpriteName(sprite);
+    if (pixelSnap) target->MakePixelPerfect();
+}
+
+void UIButton::SetState(State value, bool instant) {
+    UIButtonColor::SetState(value, instant);
+    switch (value) {
+        case State::Normal:
+            SetSprite(mNormalSprite);
+            break;
+        case State::Hover:
+            SetSprite(hoverSprite.empty() ? mNormalSprite : hoverSprite);
+            break;
+        case State::Pressed:
+            SetSprite(pressedSprite.empty() ? mNormalSprite : pressedSprite);
+            break;
+        case State::Disabled:
+            SetSprite(disabledSprite.empty() ? mNormalSprite : disabledSprite);
+            break;
+    }
+}
+
+void UIButton::OnEnable() {
+    if (isEnabled()) {
+        UIButtonColor::OnEnable();
+    } else {
+        SetState(State::Disabled, true);
+    }
+}
+
+void UIButton::RunPressDelegates() {
+    if (current != nullptr || !isEnabled() || IsSecondaryMouseButton(UICamera::currentTouchID)) return;
+    CurrentButtonScope scope(this);
+    EventDelegate::Execute(onPress);
+}
+
+void UIButton::OnPress(bool _on) {
+    if (_on) RunPressDelegates();
+    if (_on && clickAnimation && scaleTweenButtonFunction) scaleTweenButtonFunction(transform());
+}
+
+void UIButton::OnPressAction() { RunPressDelegates(); }
+
+void UIButton::OnDragOver() {
+    if (isEnabled() &&
+        (dragHighlight || UICamera::GetPressedObject(UICamera::currentTouchID) == gameObject())) {
+        UIButtonColor::OnDragOver();
+    }
+}
+
+void UIButton::OnDragOut() {
+    if (isEnabled() &&
+        (dragHighlight || UICamera::GetPressedObject(UICamera::currentTouchID) == gameObject())) {
+        UIButtonColor::OnDragOut();
+    }
+}
+
+void UIButton::OnClick() {
+    if (current != nullptr || !isEnabled() || IsSecondaryMouseButton(UICamera::currentTouchID)) return;
+    const float now = static_cast<float>(Engine::Time::realtimeSinceStartup());
+    mDelayClick = (now - clickTime) < CLICK_DELAY_TIME;
+    {
+        CurrentButtonScope scope(this);
+        EventDelegate::ExecuteEachGuarded(onClick, "UIButton.OnClick");
+    }
+    if (!mDelayClick) clickTime = now;
+}
+
+void UIButton::ResetStatics() {
+    current = nullptr;
+    scaleTweenButtonFunction = nullptr;
+}

@@ -1,0 +1,57 @@
+#include "Platform/UIKit/UIProgressBar.h"
+
+#include <algorithm>
+
+#include "Platform/Engine/GameObject.h"
+#include "Platform/UIKit/BoxCollider.h"
+#include "Platform/UIKit/UISprite.h"
+
+void UIProgressBar::SetValue(float value) {
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (value == mValue) return;
+    mValue = value;
+    ForceUpdate();
+    NotifyChange();
+}
+
+void UIProgressBar::NotifyChange() {
+    // A bar that changes another bar from its own delegates does not run that bar's delegates.
+    if (current != nullptr) return;
+    struct ClearCurrent {
+        ~ClearCurrent() { UIProgressBar::current = nullptr; }
+    } clear;
+    current = this;
+    EventDelegate::Execute(onChange);
+}
+
+float UIProgressBar::alpha() const {
+    if (UIWidget* fg = foregroundWidget.get()) return fg->alpha();
+    if (UIWidget* bg = backgroundWidget.get()) return bg->alpha();
+    if (Engine::Transform* t = thumb.get()) {
+        if (auto* widget = t->gameObject()->GetComponent<UIWidget>()) return widget->alpha();
+    }
+    return 1;
+}
+
+void UIProgressBar::SetPartAlpha(UIWidget* part, float value) {
+    if (part == nullptr) return;
+    part->SetAlpha(value);
+    if (auto* collider = part->gameObject()->GetComponent<BoxCollider>())
+        collider->SetEnabled(part->alpha() > 0.001f);
+}
+
+void UIProgressBar::SetAlpha(float value) {
+    SetPartAlpha(foregroundWidget.get(), value);
+    SetPartAlpha(backgroundWidget.get(), value);
+    if (Engine::Transform* t = thumb.get()) {
+        auto* widget = t->gameObject()->GetComponent<UIWidget>();
+        if (widget != nullptr && widget != foregroundWidget.get() && widget != backgroundWidget.get()) {
+            SetPartAlpha(widget, value);
+        }
+    }
+}
+
+void UIProgressBar::ForceUpdate() {
+    auto* sprite = dynamic_cast<UISprite*>(foregroundWidget.get());
+    if (sprite != nullptr && sprite->type == UISprite::Type::Filled) sprite->SetFillAmount(mValue);
+}

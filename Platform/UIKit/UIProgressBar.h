@@ -1,0 +1,55 @@
+#pragma once
+
+// A bar with a value from 0 to 1, drawn by a foreground widget over a background widget, with an
+// optional thumb. A change of the value runs the `onChange` delegates (with `current` set to the
+// bar); writing the value it already has runs nothing.
+//
+// Alpha: the bar's alpha reads the foreground's alpha, else the background's, else the thumb
+// widget's, else 1. Writing it sets the alpha of each part that exists, and each part's box
+// collider (on the part's object) is enabled only while that part's alpha is above 0.001, so a
+// hidden bar cannot be touched.
+//
+// Drawing is thin: a Filled foreground sprite shows the value through its fill amount; nothing
+// else is resized or moved.
+
+#include <vector>
+
+#include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/UIKit/EventDelegate.h"
+
+class UIWidget;
+
+class UIProgressBar : public Engine::MonoBehaviour {
+public:
+    enum class FillDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+    // The bar whose onChange delegates are running.
+    static inline UIProgressBar* current = nullptr;
+
+    UIProgressBar() = default;
+    UIProgressBar(const UIProgressBar&) = default;
+
+    Engine::WeakRef<UIWidget> foregroundWidget;
+    Engine::WeakRef<UIWidget> backgroundWidget;
+    Engine::WeakRef<Engine::Transform> thumb;
+    FillDirection fillDirection = FillDirection::LeftToRight;
+    std::vector<EventDelegate> onChange;
+
+    float value() const { return mValue; }
+    // Clamped to 0..1.
+    void SetValue(float value);
+
+    virtual float alpha() const;
+    virtual void SetAlpha(float value);
+
+    // Brings the parts in line with the value.
+    virtual void ForceUpdate();
+
+protected:
+    // Runs onChange with `current` set; `current` is cleared on every path.
+    void NotifyChange();
+    // Sets one part's alpha and switches its collider.
+    static void SetPartAlpha(UIWidget* part, float value);
+
+    float mValue = 1;
+};

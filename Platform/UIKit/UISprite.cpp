@@ -1,0 +1,53 @@
+#include "Platform/UIKit/UISprite.h"
+
+#include <algorithm>
+
+#include "Platform/UIKit/IUIAtlas.h"
+#include "Platform/UIKit/Material.h"
+
+IUIAtlas* UISprite::atlas() const { return mAtlasLife ? mAtlas : nullptr; }
+
+void UISprite::SetAtlas(IUIAtlas* value) {
+    if (value == atlas()) return;
+    mAtlas = value;
+    mAtlasLife = value != nullptr ? value->atlasObject() : nullptr;
+    MarkAsChanged();
+    RequestPanelRebuild();
+}
+
+void UISprite::SetSpriteName(const std::string& value) {
+    if (value == mSpriteName) return;
+    mSpriteName = value;
+    MarkAsChanged();
+}
+
+UISpriteData* UISprite::GetAtlasSprite() const {
+    IUIAtlas* a = atlas();
+    return a != nullptr && !mSpriteName.empty() ? a->GetSprite(mSpriteName) : nullptr;
+}
+
+void UISprite::SetFillAmount(float value) {
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (value == mFillAmount) return;
+    mFillAmount = value;
+    MarkAsChanged();
+}
+
+std::shared_ptr<Material> UISprite::material() const {
+    if (mMaterial) return mMaterial;
+    IUIAtlas* a = atlas();
+    return a != nullptr ? a->spriteMaterial() : nullptr;
+}
+
+std::shared_ptr<Texture> UISprite::mainTexture() const {
+    const auto mat = material();
+    if (mat && mat->mainTexture) return mat->mainTexture;
+    IUIAtlas* a = atlas();
+    return a != nullptr ? a->texture() : nullptr;
+}
+
+void UISprite::MakePixelPerfect() {
+    // Sliced and tiled sprites stretch to any size, so only the plain kinds have a natural one.
+    if (type != Type::Simple && type != Type::Filled) return;
+    if (const UISpriteData* sprite = GetAtlasSprite()) SetDimensions(sprite->width, sprite->height);
+}

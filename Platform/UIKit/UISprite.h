@@ -1,0 +1,49 @@
+#pragma once
+
+// A widget that shows one sprite of an atlas. It draws with its own material when it has one,
+// else with its atlas's sprite material.
+//
+//   sprite->SetAtlas(atlas.get());
+//   sprite->SetSpriteName("button_gray");
+//   sprite->MakePixelPerfect();          // the sprite's pixel size (Simple and Filled sprites)
+
+#include <string>
+
+#include "Platform/UIKit/UIWidget.h"
+
+class IUIAtlas;
+struct UISpriteData;
+
+class UISprite : public UIWidget {
+public:
+    enum class Type { Simple, Sliced, Tiled, Filled };
+
+    UISprite() = default;
+    UISprite(const UISprite&) = default;
+
+    // Null once the atlas was destroyed.
+    IUIAtlas* atlas() const;
+    void SetAtlas(IUIAtlas* value);
+
+    const std::string& spriteName() const { return mSpriteName; }
+    void SetSpriteName(const std::string& value);
+    // The atlas's sprite of that name, or null.
+    UISpriteData* GetAtlasSprite() const;
+    bool isValid() const { return GetAtlasSprite() != nullptr; }
+
+    Type type = Type::Simple;
+    // How much of a Filled sprite shows, 0 to 1.
+    float fillAmount() const { return mFillAmount; }
+    void SetFillAmount(float value);
+
+    std::shared_ptr<Material> material() const override;
+    std::shared_ptr<Texture> mainTexture() const override;
+
+    void MakePixelPerfect() override;
+
+private:
+    IUIAtlas* mAtlas = nullptr;
+    Engine::WeakRef<Engine::Object> mAtlasLife;
+    std::string mSpriteName;
+    float mFillAmount = 1;
+};

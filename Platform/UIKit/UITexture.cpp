@@ -1,0 +1,46 @@
+#include "Platform/UIKit/UITexture.h"
+
+#include <cmath>
+
+#include "Platform/UIKit/Material.h"
+#include "Platform/UIKit/Texture.h"
+#include "Platform/UIKit/UIDrawCall.h"
+#include "Platform/UIKit/UIRoot.h"
+
+std::shared_ptr<Texture> UITexture::mainTexture() const {
+    if (mTexture) return mTexture;
+    return mMaterial ? mMaterial->mainTexture : nullptr;
+}
+
+void UITexture::SetMainTexture(std::shared_ptr<Texture> value) {
+    if (value == mTexture) return;
+    mTexture = std::move(value);
+    MarkAsChanged();
+    RequestPanelRebuild();
+}
+
+Engine::Shader* UITexture::shader() const {
+    if (mMaterial) return mMaterial->shader;
+    if (mShader != nullptr) return mShader;
+    return UIRoot::FindShader(UIDrawCall::kDefaultShaderName);
+}
+
+void UITexture::SetShader(Engine::Shader* value) {
+    if (value == mShader) return;
+    mShader = value;
+    MarkAsChanged();
+    RequestPanelRebuild();
+}
+
+void UITexture::SetUVRect(const Rect& value) {
+    if (value == mRect) return;
+    mRect = value;
+    MarkAsChanged();
+}
+
+void UITexture::MakePixelPerfect() {
+    const auto texture = mainTexture();
+    if (!texture) return;
+    SetDimensions(static_cast<int>(std::lround(texture->width() * std::abs(mRect.width))),
+                  static_cast<int>(std::lround(texture->height() * std::abs(mRect.height))));
+}
