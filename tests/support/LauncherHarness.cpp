@@ -9,6 +9,7 @@
 #include "Platform/Engine/CultureInfo.h"
 #include "Platform/Engine/PlayerPrefs.h"
 #include "Platform/Engine/Resources.h"
+#include "Platform/Engine/ServerCertificatePolicy.h"
 #include "Platform/Engine/Shader.h"
 #include "Platform/Engine/TimeZoneSetting.h"
 #include "Platform/Java/JavaBridge.h"
@@ -43,6 +44,7 @@ void ResetPlatformState() {
     Engine::Application::Reset();
     Engine::CultureInfo::Reset();
     Engine::TimeZoneSetting::Reset();
+    Engine::ServerCertificatePolicy::Reset();
     Java::JavaBridge::Reset();
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// `ThirdParty::PlayerPrefs`: the one named place through which the launcher, the game and the
+// UI kit reach the engine's persistent preferences. Each operation passes its arguments
+// unchanged to Engine::PlayerPrefs and returns its answer: no key prefix, no enciphering (that
+// is BaseUtil), no caching, no error handling of its own.
+//
+//   ThirdParty::PlayerPrefs::SetInt("languageIndex", 3);
+//   ThirdParty::PlayerPrefs::Save();
+//
+// Main thread only, as the engine's preferences are.
+
+#include <cstdint>
+#include <string>
+
+namespace ThirdParty {
+
+class PlayerPrefs {
+public:
+    PlayerPrefs() = delete;
+
+    static void SetInt(const std::string& key, int32_t value);
+    static int32_t GetInt(const std::string& key, int32_t defaultValue);
+    static void SetString(const std::string& key, const std::string& value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue);
+    static void SetFloat(const std::string& key, float value);
+    static float GetFloat(const std::string& key, float defaultValue);
+    static void DeleteAll();
+    static void DeleteKey(const std::string& key);
+    static bool HasKey(const std::string& key);
+    static void Save();
+};
+
+}  // namespace ThirdParty

@@ -1,0 +1,44 @@
+#include "ThirdParty/Util/CipherSettings.h"
+
+#include <mutex>
+
+namespace ThirdParty {
+
+namespace {
+
+// The one place the default values live.
+constexpr const char* kDefaultKey = "RvKwTplEnoBadQux";
+constexpr const char* kDefaultIv = "4071826395048172";
+
+struct Settings {
+    std::mutex mutex;
+    std::string key = kDefaultKey;
+    std::string iv = kDefaultIv;
+};
+
+Settings& State() {
+    static Settings settings;
+    return settings;
+}
+
+}  // namespace
+
+std::string CipherSettings::Key() {
+    std::lock_guard lock(State().mutex);
+    return State().key;
+}
+
+std::string CipherSettings::Iv() {
+    std::lock_guard lock(State().mutex);
+    return State().iv;
+}
+
+void CipherSettings::Set(std::string key, std::string iv) {
+    std::lock_guard lock(State().mutex);
+    State().key = std::move(key);
+    State().iv = std::move(iv);
+}
+
+void CipherSettings::Reset() { Set(kDefaultKey, kDefaultIv); }
+
+}  // namespace ThirdParty
