@@ -16,21 +16,6 @@ namespace Analytics {
 
 namespace {
 
-bool IsDesktop(Engine::RuntimePlatform platform) {
-    using Engine::RuntimePlatform;
-    switch (platform) {
-        case RuntimePlatform::LinuxPlayer:
-        case RuntimePlatform::LinuxEditor:
-        case RuntimePlatform::WindowsPlayer:
-        case RuntimePlatform::WindowsEditor:
-        case RuntimePlatform::OSXPlayer:
-        case RuntimePlatform::OSXEditor:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A random version-4 UUID in its usual text form.
 std::string NewUuid() {
     std::random_device device;
@@ -211,7 +196,7 @@ void AnalyticsClient::Flush(std::string_view appId) {
     if (instance == nullptr) return;
     std::vector<Properties> flushed = std::move(instance->pending);
     instance->pending.clear();
-    if (IsDesktop(Engine::Application::platform())) WriteToEventsFile(flushed);
+    if (Engine::IsDesktopPlatform(Engine::Application::platform())) WriteToEventsFile(flushed);
     for (Properties& record : flushed) instance->sent.push_back(std::move(record));
 }
 

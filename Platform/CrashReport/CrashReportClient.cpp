@@ -15,21 +15,6 @@ namespace CrashReport {
 
 namespace {
 
-bool IsDesktop(Engine::RuntimePlatform platform) {
-    using Engine::RuntimePlatform;
-    switch (platform) {
-        case RuntimePlatform::LinuxPlayer:
-        case RuntimePlatform::LinuxEditor:
-        case RuntimePlatform::WindowsPlayer:
-        case RuntimePlatform::WindowsEditor:
-        case RuntimePlatform::OSXPlayer:
-        case RuntimePlatform::OSXEditor:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 CrashReportClient& CrashReportClient::Instance() {
@@ -91,7 +76,7 @@ void CrashReportClient::CaptureMessage(const std::string& message, EventLevel le
     event.scope = scope_;
     event.timestamp = Engine::Time::WallClockUnixSeconds();
     if (configureLocalScope) configureLocalScope(event.scope);
-    if (IsDesktop(Engine::Application::platform())) AppendToEventsFile(event);
+    if (Engine::IsDesktopPlatform(Engine::Application::platform())) AppendToEventsFile(event);
     events_.push_back(std::move(event));
     Notify("CaptureMessage");
 }

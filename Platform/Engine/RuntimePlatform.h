@@ -21,4 +21,19 @@ enum class RuntimePlatform : int {
     WebGLPlayer = 17,
 };
 
+// Desktop players and editors (macOS, Windows, Linux): where the clients write their files.
+constexpr bool IsDesktopPlatform(RuntimePlatform platform) {
+    switch (platform) {
+        case RuntimePlatform::OSXEditor:
+        case RuntimePlatform::OSXPlayer:
+        case RuntimePlatform::WindowsPlayer:
+        case RuntimePlatform::WindowsEditor:
+        case RuntimePlatform::LinuxPlayer:
+        case RuntimePlatform::LinuxEditor:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace Engine
