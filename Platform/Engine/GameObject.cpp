@@ -150,10 +150,8 @@ GameObject* GameObject::Find(std::string_view name) {
         }
         return nullptr;
     }
-    for (GameObject* object : SceneRegistry::Instance().Objects()) {
-        if (object->name() == name && object->activeInHierarchy()) return object;
-    }
-    return nullptr;
+    return SceneRegistry::Instance().FindFirst(
+        [name](const GameObject& object) { return object.name() == name && object.activeInHierarchy(); });
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* object) {

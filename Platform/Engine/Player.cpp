@@ -69,8 +69,13 @@ void Player::DeliverMessages() {
             const MessageTable::Handler* handler = table != nullptr ? table->Find(message.methodName) : nullptr;
             if (handler == nullptr || !component->IsAlive()) continue;
             ++handled;
-            CallGuarded(fmt::format("Message {}.{}", message.objectName, message.methodName),
-                        [&] { (*handler)(component, message.text); });
+            try {
+                (*handler)(component, message.text);
+            } catch (...) {
+                // The context is formatted only here, so a delivered reply costs no formatting.
+                LogEscapedException(fmt::format("Message {}.{}", message.objectName, message.methodName),
+                                    std::current_exception());
+            }
         }
         if (handled == 0) {
             Debug::LogWarning(fmt::format("SendMessage: '{}' has no receiver for '{}'; message dropped",

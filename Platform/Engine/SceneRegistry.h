@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Engine/GameObject.h"
+
 namespace Engine {
 
-class Component;
-class GameObject;
 
 class SceneRegistry {
 public:
@@ -23,6 +23,9 @@ public:
     // Live objects in creation order.
     std::vector<GameObject*> Objects() const;
     std::vector<GameObject*> RootObjects() const;
+    // The first live object, in creation order, that satisfies the predicate; no copy is made.
+    template <class Predicate>
+    GameObject* FindFirst(Predicate predicate) const;
     // Components in creation order, destroyed ones included until they are freed.
     const std::vector<Component*>& ComponentsInOrder() const { return order_; }
 
@@ -35,5 +38,13 @@ private:
     std::vector<Component*> order_;
     bool dirty_ = false;
 };
+
+template <class Predicate>
+GameObject* SceneRegistry::FindFirst(Predicate predicate) const {
+    for (const auto& object : objects_) {
+        if (object->IsAlive() && predicate(*object)) return object.get();
+    }
+    return nullptr;
+}
 
 }  // namespace Engine
