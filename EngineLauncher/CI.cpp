@@ -43,13 +43,25 @@ void CI::InitSDK() {
     CallJava("InitSDK", std::string(), false);
 }
 
-void CI::InitSDKSuccess(const std::string& strMsg) {
-    // The seam to the wrapper's start-up success handling, which sets up the launch funnel; the
-    // reply's text carries nothing this side reads. Until that handling is wired it only notes
-    // the success.
-    (void)strMsg;
-    LogUtils::Log("InitSDKSuccess");
+const Engine::MessageTable* CI::GetMessageTable() const {
+    static const auto table = Engine::MessageTable::Of<CI>({
+        {"InitSDKSuccess", &CI::InitSDKSuccess},
+        {"InitSDKFail", &CI::OnInitSDKFail},
+    });
+    return &table;
 }
+
+void CI::InitSDKSuccess(const std::string& /*strMsg*/) {
+    // The reply's text carries nothing this side reads.
+    ThirdPartyWrapper::Instance()->InitSDKSuccess();
+}
+
+void CI::InitSDKFail() {
+    LogUtils::LogError("InitSDKFail");
+    ThirdPartyWrapper::Instance()->InitSDKFail();
+}
+
+void CI::OnInitSDKFail(const std::string& /*strMsg*/) { InitSDKFail(); }
 
 Engine::Routine CI::ShowCI() {
     if (Engine::SpriteRenderer* logo2 = Require(spr2, "spr2")) logo2->gameObject()->SetActive(false);

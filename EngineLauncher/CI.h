@@ -35,6 +35,7 @@
 #include <unordered_set>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MessageTable.h"
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/SpriteRenderer.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
@@ -55,9 +56,14 @@ public:
     // Platform start-up: once per process the wrapper and "InitSDK"; when already done, the
     // start-up success handler at once.
     void InitSDK();
-    // The platform's start-up success on the splash object (also run by InitSDK when the
-    // platform was started before). The Java replies are not registered as messages here.
+    // The Java side's start-up replies on the splash object (also run by InitSDK when the
+    // platform was started before): a success sets up the launch funnel through the wrapper
+    // (creating it when absent), whatever the text says; a failure logs "InitSDKFail" at error
+    // level and tells the wrapper. Neither stops the splash or the launcher.
     void InitSDKSuccess(const std::string& strMsg);
+    void InitSDKFail();
+    // The replies "InitSDKSuccess" and "InitSDKFail" as messages to this object.
+    const Engine::MessageTable* GetMessageTable() const override;
     bool IsLogSDK() const { return false; }
     // Nothing to keep alive for the hot-loaded game in this build.
     void EmptyFunc() {}
@@ -110,6 +116,9 @@ protected:
     void Awake() override;
 
 private:
+    // The message form of InitSDKFail, whose reply carries no text.
+    void OnInitSDKFail(const std::string& strMsg);
+
     Engine::Routine ShowCI();
     void OnCIDone();
 

@@ -7,21 +7,11 @@
 #include <stdexcept>
 
 #include "Platform/Engine/MessageQueue.h"
+#include "Platform/Engine/Utf8.h"
 
 namespace Java {
 
 namespace {
-
-// UTF-16 code units of a UTF-8 text: one per code point, two for those beyond the BMP (lead
-// bytes F0 and above). Continuation bytes add nothing.
-size_t Utf16Length(std::string_view text) {
-    size_t units = 0;
-    for (unsigned char byte : text) {
-        if ((byte & 0xC0) == 0x80) continue;
-        units += byte >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
 
 constexpr int32_t kResultSuccess = 1;
 constexpr int32_t kResultFail = 2;
@@ -115,7 +105,7 @@ std::string MossbrewSdkInterfaceStub::Pack(const std::vector<std::string>& field
         throw std::invalid_argument(fmt::format("{} fields do not fit a packed reply", fields.size()));
     std::string packed = fmt::format("{:02}", fields.size());
     for (const std::string& field : fields) {
-        size_t length = Utf16Length(field);
+        size_t length = Engine::Utf8::Utf16Length(field);
         if (length > 9999) {
             throw std::invalid_argument(
                 fmt::format("a field of {} characters does not fit a packed reply", length));

@@ -25,16 +25,41 @@
 // Engine::ServerCertificatePolicy; it accepts a server certificate only when the platform found
 // no policy error.
 //
+// Start-up replies: the Java side sends "InitSDKResult" (one packed field, the result code) and
+// "InitNotchFitModeResult" (packed: notch flag, width, height) to this object; see
+// Utils::UnPackageParam. A result of ConstDefs::OPT_RESULT_SUCCESS runs InitSDKSuccess, which
+// sets up the launch funnel (TDAnalyticsWrapper::Init) every time it is reached: a start reported
+// both here and on the splash object sets it up twice. Other codes and unreadable replies do
+// nothing. The notch reply also reads the Android API level; a failed read is logged and keeps
+// the earlier level.
+//
+// Publisher SDK forwards (through Velkin::VelkinSDK):
+//   - GetChannelName, GetChannelID, GetVariant, IsUpdateGameAvailable, IsChannelHasExitDialog
+//     and QuitGame let the SDK's errors reach the caller;
+//   - UpdateGame and GetDownloadUrl catch an error raised while sending, log its full text at
+//     the EXCEPTION level and answer at once through `fail`, or `action` with "".
+// The SDK keeps one pending callback per kind, so a newer request takes over an older one's
+// reply; each request's callbacks run at most once even if its reply came twice. Callbacks may
+// be empty (skipped). Errors raised by the caller's own callbacks are not caught here.
+//
+//   ThirdPartyWrapper::Instance()->UpdateGame([] { Store(); }, [] { ShowTip(); });
+//   ThirdPartyWrapper::Instance()->GetDownloadUrl([](const std::optional<std::string>& url) {
+//       if (url && !url->empty()) ThirdPartyWrapper::OpenURL(*url);
+//   });
+//
 // Threading: main thread only.
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "Platform/Engine/MessageTable.h"
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/Object.h"
 #include "Platform/Engine/ServerCertificatePolicy.h"
@@ -85,11 +110,40 @@ public:
     // The certificate decision: accept exactly when the platform found no policy error.
     bool MyRemoteCertificateValidationCallback(const Engine::ServerCertificateCheck& check) const;
 
+    // The start-up result reply: field 0 equal to OPT_RESULT_SUCCESS runs InitSDKSuccess.
+    void InitSDKResult(const std::string& strParam);
+    // The platform started: sets up the launch funnel (again, if it ran before).
+    void InitSDKSuccess();
+    // The platform did not start; nothing to do on this side.
+    void InitSDKFail();
+    // The notch reply: flag, width and height (false and 0 when missing), then the API level.
+    void InitNotchFitModeResult(const std::string& strParam);
+
+    // The distribution channel's name; there is no separate channel id, so both are the distro.
+    std::optional<std::string> GetChannelName() const;
+    std::optional<std::string> GetChannelID() const;
+    std::optional<std::string> GetVariant() const;
+    bool IsUpdateGameAvailable() const;
+    bool IsChannelHasExitDialog() const;
+    // The store update; later, at most one of the two: `success` for a successful reply, `fail`
+    // for any other (or at once when sending fails).
+    void UpdateGame(std::function<void()> success, std::function<void()> fail) const;
+    // The SDK's exit flow; the app quits when it answers with success. All calls share one
+    // SDK callback.
+    void QuitGame() const;
+    // Later, at most one call of `action`: the record's URL (absent when the reply had no
+    // record) on success; "" on failure (then one error line "GetDownloadUrl failed: " + the
+    // error's message) or at once when sending fails.
+    void GetDownloadUrl(std::function<void(const std::optional<std::string>&)> action) const;
+
     bool NotchFit() const { return bNotchFit; }
     int32_t NotchFitWidth() const { return nNotchFitWidth; }
     int32_t NotchFitHeight() const { return nNotchFitHeight; }
     // The Android API level; -1 until the Java side reported it.
     int32_t SDK_INT() const { return nSdkInt; }
+
+    // The Java replies this object receives: InitSDKResult and InitNotchFitModeResult.
+    const Engine::MessageTable* GetMessageTable() const override;
 
     // Forgets the wrapper (tests; the engine reset destroys its object).
     static void ResetForTests();

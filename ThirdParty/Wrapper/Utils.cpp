@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/CultureInfo.h"
+#include "Platform/Engine/Utf8.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 
@@ -121,6 +122,33 @@ int32_t Utils::GetTimeStamp(const Engine::DateTime& date) {
         (utc.Ticks() - Engine::DateTime::UnixEpochTicks) / Engine::TimeSpan::TicksPerSecond;
     // The stamp is a 32-bit field on the wire; the high bits are dropped on purpose.
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(seconds) & 0xFFFFFFFFu));
+}
+
+std::vector<std::string> Utils::UnPackageParam(Text strParam) {
+    constexpr size_t kCountWidth = 2;
+    constexpr size_t kLengthWidth = 4;
+    std::vector<std::string> fields;
+    if (!strParam) return fields;
+    // Counts and lengths are in UTF-16 code units, so the text is cut in that form; each piece
+    // goes back to UTF-8 on its own, which turns a split surrogate pair into U+FFFD.
+    const std::u16string units = Engine::Utf8::ToUtf16(*strParam);
+    if (units.size() < kCountWidth) return fields;
+    const std::u16string_view view(units);
+    const auto number = [&view](size_t start, size_t width) {
+        return GetUInt(Text(Engine::Utf8::FromUtf16(view.substr(start, width))));
+    };
+
+    const uint32_t count = number(0, kCountWidth);
+    size_t position = kCountWidth;
+    while (fields.size() < count) {
+        if (units.size() - position < kLengthWidth) break;
+        const uint32_t length = number(position, kLengthWidth);
+        position += kLengthWidth;
+        if (units.size() - position < length) break;
+        fields.push_back(Engine::Utf8::FromUtf16(view.substr(position, length)));
+        position += length;
+    }
+    return fields;
 }
 
 std::string Utils::GetDeviceName() {

@@ -18,6 +18,17 @@
 // accept white space around and one sign, nothing else; floats also the culture's decimal and
 // group separators and an exponent. Out of range is a failure.
 //
+// Packed replies of the makers' Java utility interface (UnPackageParam): a two-character field
+// count, then per field a four-character length and that many characters of text, with no
+// separator or escape. Counts and lengths are unsigned decimals read with GetUInt (0 when they
+// do not parse); every "character" is a UTF-16 code unit, as the Java side counts them, so a
+// length that splits a surrogate pair leaves U+FFFD for each broken half. A short or malformed
+// text yields fewer fields and never raises; characters after the last declared field are
+// ignored.
+//
+//   Utils::UnPackageParam("02" "0001" "1" "0003" "abc");   // {"1", "abc"}
+//   Utils::UnPackageParam("01" "0002" "😀");               // {"😀"}: two code units
+//
 // Stateless; the system calls it on the main thread (GetDeviceName needs the Java bridge).
 
 #include <cstdint>
@@ -25,6 +36,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Engine/DateTime.h"
 
@@ -59,6 +71,10 @@ public:
     // before 1970 are negative, and from 2038-01-19 03:14:08 UTC on the count wraps to negative.
     // An Unspecified date counts as local time.
     static int32_t GetTimeStamp(const Engine::DateTime& date);
+
+    // The fields of a packed reply, in order; empty for an absent text or one shorter than two
+    // characters.
+    static std::vector<std::string> UnPackageParam(Text strParam);
 
     // "manufacturer model" from the Android build facts, trimmed; the engine's device model when
     // the Java side cannot answer.

@@ -1,12 +1,15 @@
 #pragma once
 
 // The launcher harness plus a reset of the client services' process-wide state (local log path,
-// built cipher and its settings, the wrapper slot, the certificate policy, the platform-name
-// constants) before and after each test.
+// built cipher and its settings, the wrapper slot, the funnel singleton, the certificate policy,
+// the platform-name constants) and of the SDK's below them (bridge slots and class handle,
+// settings cache, endpoints, the two clients) before and after each test.
 
 #include <string>
 #include <vector>
 
+#include "Platform/Analytics/AnalyticsClient.h"
+#include "Platform/CrashReport/CrashReportClient.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/SceneRegistry.h"
 #include "Platform/Engine/ServerCertificatePolicy.h"
@@ -14,7 +17,11 @@
 #include "ThirdParty/Util/CipherSettings.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/MinigamePlatform.h"
+#include "ThirdParty/Wrapper/TDAnalyticsWrapper.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
+#include "Velkin/Runtime/Core/Configuration.h"
+#include "Velkin/Runtime/Model/Options/Endpoint.h"
+#include "Velkin/Runtime/Native/NativeAndroid.h"
 #include "tests/support/LauncherHarness.h"
 
 namespace TestSupport {
@@ -25,7 +32,13 @@ inline void ResetServicesState() {
     ThirdParty::BaseUtil::ResetForTests();
     ThirdParty::CipherSettings::Reset();
     ThirdParty::ThirdPartyWrapper::ResetForTests();
+    ThirdParty::TDAnalyticsWrapper::ResetForTests();
     Engine::ServerCertificatePolicy::Reset();
+    Velkin::Platform::NativeAndroid::Reset();
+    Velkin::Configuration::Reset();
+    Velkin::Endpoint::Reset();
+    CrashReport::CrashReportClient::Reset();
+    Analytics::AnalyticsClient::Reset();
 }
 
 class ServicesHarness : public LauncherHarness {
