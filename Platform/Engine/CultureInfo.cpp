@@ -89,6 +89,20 @@ size_t SkipTrailing(std::string_view text, size_t pos) {
     return pos;
 }
 
+// The position after leading white space and one optional sign; sets `negative` for a minus.
+size_t SkipLeadingWhiteAndSign(std::string_view text, const NumberFormatInfo& nf, bool& negative) {
+    size_t pos = 0;
+    while (pos < text.size() && IsWhite(text[pos])) ++pos;
+    size_t length = 0;
+    if (MatchAt(text, pos, nf.positiveSign, length)) {
+        pos += length;
+    } else if (MatchAt(text, pos, nf.negativeSign, length)) {
+        negative = true;
+        pos += length;
+    }
+    return pos;
+}
+
 struct ParsedInteger {
     bool negative = false;
     uint64_t magnitude = 0;
@@ -97,15 +111,7 @@ struct ParsedInteger {
 
 std::optional<ParsedInteger> ParseIntegerText(std::string_view text, const NumberFormatInfo& nf) {
     ParsedInteger result;
-    size_t pos = 0;
-    while (pos < text.size() && IsWhite(text[pos])) ++pos;
-    size_t length = 0;
-    if (MatchAt(text, pos, nf.positiveSign, length)) {
-        pos += length;
-    } else if (MatchAt(text, pos, nf.negativeSign, length)) {
-        result.negative = true;
-        pos += length;
-    }
+    size_t pos = SkipLeadingWhiteAndSign(text, nf, result.negative);
     const size_t digitsStart = pos;
     while (pos < text.size() && IsDigit(text[pos])) {
         const uint64_t digit = static_cast<uint64_t>(text[pos] - '0');
@@ -172,15 +178,8 @@ std::optional<double> ParseSpecial(std::string_view text, const NumberFormatInfo
 
 std::optional<ParsedFloat> ParseFloatText(std::string_view text, const NumberFormatInfo& nf) {
     ParsedFloat result;
-    size_t pos = 0;
-    while (pos < text.size() && IsWhite(text[pos])) ++pos;
+    size_t pos = SkipLeadingWhiteAndSign(text, nf, result.negative);
     size_t length = 0;
-    if (MatchAt(text, pos, nf.positiveSign, length)) {
-        pos += length;
-    } else if (MatchAt(text, pos, nf.negativeSign, length)) {
-        result.negative = true;
-        pos += length;
-    }
 
     bool anyDigit = false;
     bool decimalSeen = false;

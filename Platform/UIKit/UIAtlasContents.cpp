@@ -1,11 +1,10 @@
-#include "Platform/UIKit/UIAtlasAsset.h"
+#include "Platform/UIKit/UIAtlasContents.h"
 
 #include "Platform/UIKit/Material.h"
 
-IUIAtlas* UIAtlasAsset::replacement() const { return mReplacementLife ? mReplacement : nullptr; }
+IUIAtlas* UIAtlasContents::replacement() const { return mReplacementLife ? mReplacement : nullptr; }
 
-void UIAtlasAsset::SetReplacement(IUIAtlas* atlas) {
-    // An atlas that would end up replacing itself is refused, so look-ups cannot loop.
+void UIAtlasContents::SetReplacement(IUIAtlas* atlas) {
     for (IUIAtlas* a = atlas; a != nullptr; a = a->replacement()) {
         if (a == this) return;
     }
@@ -13,17 +12,17 @@ void UIAtlasAsset::SetReplacement(IUIAtlas* atlas) {
     mReplacementLife = atlas != nullptr ? atlas->atlasObject() : nullptr;
 }
 
-std::shared_ptr<Material> UIAtlasAsset::spriteMaterial() const {
+std::shared_ptr<Material> UIAtlasContents::spriteMaterial() const {
     if (IUIAtlas* r = replacement()) return r->spriteMaterial();
     return mMaterial;
 }
 
-std::shared_ptr<Texture> UIAtlasAsset::texture() const {
+std::shared_ptr<Texture> UIAtlasContents::texture() const {
     if (IUIAtlas* r = replacement()) return r->texture();
     return mMaterial ? mMaterial->mainTexture : nullptr;
 }
 
-UISpriteData* UIAtlasAsset::GetSprite(const std::string& name) {
+UISpriteData* UIAtlasContents::GetSprite(const std::string& name) {
     if (IUIAtlas* r = replacement()) return r->GetSprite(name);
     for (UISpriteData& sprite : mSprites) {
         if (sprite.name == name) return &sprite;
