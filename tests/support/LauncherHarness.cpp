@@ -5,6 +5,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "Platform/Analytics/AnalyticsClient.h"
+#include "Platform/CrashReport/CrashReportClient.h"
 #include "Platform/Engine/Caching.h"
 #include "Platform/Engine/CultureInfo.h"
 #include "Platform/Engine/PlayerPrefs.h"
@@ -46,6 +48,8 @@ void ResetPlatformState() {
     Engine::TimeZoneSetting::Reset();
     Engine::ServerCertificatePolicy::Reset();
     Java::JavaBridge::Reset();
+    CrashReport::CrashReportClient::Reset();
+    Analytics::AnalyticsClient::Reset();
 }
 
 LauncherHarness::LauncherHarness() {

@@ -28,7 +28,9 @@
 namespace TestSupport {
 
 // Resets everything process-wide that the platform keeps: the engine's state and the
-// application's facts, preferences, resources, shaders, caches, culture, time zone, and the Java side.
+// application's facts, preferences, resources, shaders, caches, culture, time zone, certificate
+// policy, the Java side, and the crash-report and analytics clients. Subsystems above the platform
+// reset their own statics in their test folders' fixtures.
 void ResetPlatformState();
 
 class LauncherHarness : public EngineTestBase {
