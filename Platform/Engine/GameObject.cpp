@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/MainThread.h"
 #include "Platform/Engine/SceneRegistry.h"
 
 namespace Engine {
@@ -20,6 +21,7 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
+    MainThread::Check("GameObject::Create");
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* object = SceneRegistry::Instance().Adopt(std::move(owned));
     object->transform_ = static_cast<Transform*>(object->Attach(std::make_unique<Transform>()));
@@ -130,6 +132,7 @@ bool GameObject::CloneComponentInto(const Component& component, GameObject* targ
 }
 
 GameObject* GameObject::Instantiate(const GameObject* original, Transform* parent) {
+    MainThread::Check("GameObject::Instantiate");
     if (!Object::IsValid(original)) return nullptr;
     GameObject* copy = CloneTree(original, parent, true);
     copy->SetActive(original->activeSelf());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/MainThread.h"
 #include "Platform/Engine/Transform.h"
 
 namespace Engine {
@@ -94,6 +95,7 @@ private:
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+    MainThread::Check("GameObject::AddComponent");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     if constexpr (std::is_copy_constructible_v<T>) {
         component->cloner_ = [](const Component& original) -> Component* {

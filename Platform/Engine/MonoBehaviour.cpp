@@ -4,6 +4,7 @@
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MainThread.h"
 #include "Platform/Engine/RoutineScheduler.h"
 
 namespace Engine {
@@ -11,6 +12,8 @@ namespace Engine {
 MonoBehaviour::~MonoBehaviour() { RoutineScheduler::Instance().StopAll(this); }
 
 Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
+    // Checked before the activity test too, so a wrong thread fails even on an inactive owner.
+    MainThread::Check("StartCoroutine");
     if (!isActiveAndEnabled()) {
         Debug::LogWarning(fmt::format("Coroutine couldn't be started because the game object '{}' is inactive",
                                       gameObject() != nullptr ? gameObject()->name() : std::string()));

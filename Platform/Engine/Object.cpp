@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Platform/Engine/MainThread.h"
+
 namespace Engine {
 
 namespace {
@@ -23,6 +25,7 @@ Object::~Object() {
 }
 
 void Object::Destroy(Object* object) {
+    MainThread::Check("Object::Destroy");
     if (object != nullptr) object->DestroyNow();
 }
 

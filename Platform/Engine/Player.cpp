@@ -6,12 +6,14 @@
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/MainThread.h"
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/PlayerGuard.h"
 #include "Platform/Engine/PlayerPrefs.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/SceneRegistry.h"
+#include "Platform/Engine/ScopedValue.h"
 #include "Platform/Engine/Time.h"
 
 namespace Engine {
@@ -37,11 +39,13 @@ void Player::RemoveNetworkPump(int id) {
 }
 
 void Player::Boot(const std::string& firstScene) {
+    MainThread::Claim("Player::Boot");
     auto runPhase = [this](StartupPhase phase) {
         // Copied: a hook may register further hooks, which run next time, not now.
         std::vector<Hook> hooks = hooks_;
         for (const Hook& hook : hooks) {
-            if (hook.phase == phase) CallGuarded(fmt::format("Start-up hook {}", hook.name), hook.run);
+            if (hook.phase != phase) continue;
+            CallGuarded([&hook] { return fmt::format("Start-up hook {}", hook.name); }, hook.run);
         }
         SceneRegistry::Instance().FreeDestroyed();
     };
@@ -49,6 +53,7 @@ void Player::Boot(const std::string& firstScene) {
     runPhase(StartupPhase::AfterAssembliesLoaded);
     runPhase(StartupPhase::BeforeSceneLoad);
     SceneManager::LoadSceneNow(firstScene);
+    SceneRegistry::Instance().FreeDestroyed();
     runPhase(StartupPhase::AfterSceneLoad);
     booted_ = true;
 }
@@ -56,6 +61,7 @@ void Player::Boot(const std::string& firstScene) {
 void Player::EndPhase() { SceneRegistry::Instance().FreeDestroyed(); }
 
 void Player::DeliverMessages() {
+    MainThread::Check("Message delivery");
     for (QueuedMessage& message : MessageQueue::Instance().TakeAll()) {
         GameObject* target = GameObject::Find(message.objectName);
         if (target == nullptr) {
@@ -69,68 +75,79 @@ void Player::DeliverMessages() {
             const MessageTable::Handler* handler = table != nullptr ? table->Find(message.methodName) : nullptr;
             if (handler == nullptr || !component->IsAlive()) continue;
             ++handled;
-            try {
-                (*handler)(component, message.text);
-            } catch (...) {
-                // The context is formatted only here, so a delivered reply costs no formatting.
-                LogEscapedException(fmt::format("Message {}.{}", message.objectName, message.methodName),
-                                    std::current_exception());
-            }
+            // The context is formatted only when a handler throws, so a delivered reply costs no
+            // formatting.
+            CallGuarded(
+                [&message] { return fmt::format("Message {}.{}", message.objectName, message.methodName); },
+                [handler, component, &message] { (*handler)(component, message.text); });
         }
         if (handled == 0) {
             Debug::LogWarning(fmt::format("SendMessage: '{}' has no receiver for '{}'; message dropped",
                                           message.objectName, message.methodName));
         }
     }
-    EndPhase();
 }
 
 void Player::Step(double deltaSeconds) {
-    inFrame_ = true;
+    MainThread::Check("Player::Step");
+    ScopedValue inFrame(inFrame_, true);
     Time::Advance(deltaSeconds);
     Input::BeginFrame();
-    DeliverMessages();
+    // Each phase is guarded as a whole as well as per callback: what the per-callback guards
+    // cannot catch (the phase's own bookkeeping running out of memory, say) still leaves the
+    // later phases of the frame to run.
+    CallGuarded("Message delivery", [this] { DeliverMessages(); });
+    EndPhase();
 
-    std::vector<std::function<void()>> pumps;
-    for (const auto& pump : pumps_) pumps.push_back(pump.second);
-    for (const auto& pump : pumps) CallGuarded("Network pump", pump);
+    CallGuarded("Network pumps", [this] {
+        // Copied: a pump may add or remove pumps, which takes effect next frame.
+        std::vector<std::function<void()>> pumps;
+        pumps.reserve(pumps_.size());
+        for (const auto& pump : pumps_) pumps.push_back(pump.second);
+        for (const auto& pump : pumps) CallGuarded("Network pump", pump);
+    });
     EndPhase();
 
     SceneRegistry& registry = SceneRegistry::Instance();
     // Each pass walks the components that existed when it began; later ones wait a frame.
-    size_t count = registry.ComponentsInOrder().size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* component = registry.ComponentsInOrder()[i];
-        if (component->started_ || !component->isActiveAndEnabled()) continue;
-        component->started_ = true;
-        CallGuarded("Start", [component] { component->Start(); });
-    }
-    EndPhase();
-
-    count = registry.ComponentsInOrder().size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* component = registry.ComponentsInOrder()[i];
-        if (component->started_ && component->isActiveAndEnabled()) {
-            CallGuarded("Update", [component] { component->Update(); });
+    CallGuarded("Start pass", [&registry] {
+        const size_t count = registry.ComponentsInOrder().size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* component = registry.ComponentsInOrder()[i];
+            if (component->started_ || !component->isActiveAndEnabled()) continue;
+            component->started_ = true;
+            CallGuarded("Start", [component] { component->Start(); });
         }
-    }
+    });
     EndPhase();
 
-    RoutineScheduler::Instance().ResumeDue();
-    EndPhase();
-
-    count = registry.ComponentsInOrder().size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* component = registry.ComponentsInOrder()[i];
-        if (component->started_ && component->isActiveAndEnabled()) {
-            CallGuarded("LateUpdate", [component] { component->LateUpdate(); });
+    CallGuarded("Update pass", [&registry] {
+        const size_t count = registry.ComponentsInOrder().size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* component = registry.ComponentsInOrder()[i];
+            if (component->started_ && component->isActiveAndEnabled()) {
+                CallGuarded("Update", [component] { component->Update(); });
+            }
         }
-    }
+    });
     EndPhase();
 
-    SceneManager::PerformPendingLoad();
+    CallGuarded("Routine pass", [] { RoutineScheduler::Instance().ResumeDue(); });
     EndPhase();
-    inFrame_ = false;
+
+    CallGuarded("LateUpdate pass", [&registry] {
+        const size_t count = registry.ComponentsInOrder().size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* component = registry.ComponentsInOrder()[i];
+            if (component->started_ && component->isActiveAndEnabled()) {
+                CallGuarded("LateUpdate", [component] { component->LateUpdate(); });
+            }
+        }
+    });
+    EndPhase();
+
+    CallGuarded("Scene load", [] { SceneManager::PerformPendingLoad(); });
+    EndPhase();
 }
 
 void Player::Shutdown() { CallGuarded("Saving preferences", [] { Engine::PlayerPrefs::Save(); }); }
@@ -139,7 +156,9 @@ void Player::Reset() {
     hooks_.clear();
     pumps_.clear();
     booted_ = false;
-    inFrame_ = false;
+    // The frame flag is owned by the frame that raised it (a reset from inside a frame leaves it
+    // to that frame); the main thread goes back to the initial thread until the next boot.
+    MainThread::Release();
 }
 
 }  // namespace Engine

@@ -12,16 +12,24 @@
 //   8. LateUpdate, in creation order;
 //   then a scene load requested during the frame takes place.
 //
-// Destroyed objects are freed after each phase. An exception that escapes a component callback,
-// a routine, a message handler or a network callback is written to the engine log at exception
-// level and the frame goes on.
+// Destroyed objects are freed after each phase. Every callback the player makes (message
+// handlers, network pumps, Start, Update, routine wait conditions and resumes, LateUpdate, scene
+// loads and their builders, start-up hooks) runs under one guard (PlayerGuard.h): an exception of
+// any type that escapes it is written to the engine log at exception level, naming where it
+// happened, and the frame goes on with the next callback and the later phases. The "inside"
+// flags (`inFrame`, the routine passes) are scoped, so no exception leaves them raised.
 //
 // Before the first frame, `Boot` runs the start-up phases: crash-report set-up hooks,
 // after-assemblies-loaded hooks, before-scene-load hooks, the load of the first scene (its
 // objects wake), after-scene-load hooks. Hooks of one phase run in registration order.
 //
-// Everything here runs on the main thread. Tests step frames with a chosen delta on the
-// virtual clock; the host measures real deltas.
+// Threading: the engine has one main thread, the thread that calls `Boot`; before any boot, the
+// process's initial thread (see MainThread.h). Stepping, creating and destroying objects and
+// components, starting routines, delivering messages and writing preferences happen on it only;
+// in debug and sanitizer builds each of them checks this and aborts the process, naming the
+// operation and both threads, when called from another thread. Other threads may post messages
+// (MessageQueue.h), which the next frame delivers, and write to the local log. Tests step frames
+// with a chosen delta on the virtual clock; the host measures real deltas.
 
 #include <functional>
 #include <string>
@@ -49,7 +57,7 @@ public:
     // writes its preferences to storage, as a device player does when the app ends.
     void Shutdown();
 
-    // Forgets hooks and pumps (tests).
+    // Forgets hooks and pumps, and which thread booted (tests).
     void Reset();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/MainThread.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -205,20 +206,36 @@ void SyncFolder(const fs::path& folder) {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(const std::string& key, int32_t value) { Loaded().values[key] = value; }
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
+    MainThread::Check("PlayerPrefs::SetInt");
+    Loaded().values[key] = value;
+}
 int32_t PlayerPrefs::GetInt(const std::string& key, int32_t defaultValue) { return Get(key, defaultValue); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Loaded().values[key] = value; }
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    MainThread::Check("PlayerPrefs::SetFloat");
+    Loaded().values[key] = value;
+}
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return Get(key, defaultValue); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Loaded().values[key] = value; }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    MainThread::Check("PlayerPrefs::SetString");
+    Loaded().values[key] = value;
+}
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     return Get(key, defaultValue);
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) { return Loaded().values.count(key) > 0; }
-void PlayerPrefs::DeleteKey(const std::string& key) { Loaded().values.erase(key); }
-void PlayerPrefs::DeleteAll() { Loaded().values.clear(); }
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    MainThread::Check("PlayerPrefs::DeleteKey");
+    Loaded().values.erase(key);
+}
+void PlayerPrefs::DeleteAll() {
+    MainThread::Check("PlayerPrefs::DeleteAll");
+    Loaded().values.clear();
+}
 
 void PlayerPrefs::Save() {
+    MainThread::Check("PlayerPrefs::Save");
     PrefsState& state = Loaded();
     if (state.folder.empty()) {
         Debug::LogWarning("PlayerPrefs: no persistent-data folder is configured; preferences are kept in memory only");
@@ -267,6 +284,7 @@ void PlayerPrefs::Save() {
 }
 
 void PlayerPrefs::Reload() {
+    MainThread::Check("PlayerPrefs::Reload");
     State().loaded = false;
     Loaded();
 }

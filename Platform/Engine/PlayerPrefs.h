@@ -18,7 +18,8 @@
 // Reading a key that holds another type gives the caller's default. With no persistent-data folder
 // configured, values live in memory only and `Save` logs a warning.
 //
-// Threading: main thread only.
+// Threading: main thread only. Writes (Set*, DeleteKey, DeleteAll, Save, Reload) check it in
+// debug builds (see MainThread.h).
 
 #include <cstdint>
 #include <string>

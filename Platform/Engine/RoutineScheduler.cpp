@@ -1,10 +1,11 @@
 #include "Platform/Engine/RoutineScheduler.h"
 
 #include <algorithm>
-#include <fmt/format.h>
 
-#include "Platform/Engine/Debug.h"
+#include "Platform/Engine/MainThread.h"
 #include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/Engine/PlayerGuard.h"
+#include "Platform/Engine/ScopedValue.h"
 #include "Platform/Engine/Time.h"
 
 namespace Engine {
@@ -15,6 +16,7 @@ RoutineScheduler& RoutineScheduler::Instance() {
 }
 
 Coroutine RoutineScheduler::Start(MonoBehaviour* owner, Routine routine) {
+    MainThread::Check("StartCoroutine");
     if (!routine.valid()) return {};
     auto state = std::make_unique<RoutineState>();
     state->id = nextId_++;
@@ -59,45 +61,45 @@ bool RoutineScheduler::IsDue(const RoutineState& state, bool timedPass) {
 }
 
 void RoutineScheduler::ResumeDue() {
-    ++iterating_;
-    for (bool timedPass : {false, true}) {
-        const size_t count = states_.size();
-        for (size_t i = 0; i < count; ++i) {
-            RoutineState* state = states_[i].get();
-            if (!IsDue(*state, timedPass)) continue;
-            if (state->wait.kind == WaitKind::Predicate) {
-                bool ready = false;
-                try {
-                    ready = state->wait.predicate && state->wait.predicate();
-                } catch (const std::exception& e) {
-                    Debug::LogException(fmt::format("Routine wait condition raised: {}", e.what()));
-                    state->stopped = true;
-                    continue;
+    {
+        // States are not freed while the passes walk them; the sweep after the passes frees them.
+        ScopedValue depth(iterating_, iterating_ + 1);
+        for (bool timedPass : {false, true}) {
+            const size_t count = states_.size();
+            for (size_t i = 0; i < count; ++i) {
+                RoutineState* state = states_[i].get();
+                if (!IsDue(*state, timedPass)) continue;
+                if (state->wait.kind == WaitKind::Predicate) {
+                    bool ready = false;
+                    const bool asked = CallGuarded("Routine wait condition", [state, &ready] {
+                        ready = state->wait.predicate && state->wait.predicate();
+                    });
+                    if (!asked) {
+                        state->stopped = true;
+                        continue;
+                    }
+                    if (!ready) continue;
                 }
-                if (!ready) continue;
+                Resume(state);
             }
-            Resume(state);
         }
     }
-    --iterating_;
     Sweep();
 }
 
 void RoutineScheduler::Resume(RoutineState* state) {
-    state->running = true;
-    state->wait = {};
-    ++iterating_;
-    state->current.resume();
-    --iterating_;
-    state->running = false;
+    {
+        // The depth guard is made first, so it ends last: the state stays allocated until
+        // `running` has been lowered again.
+        ScopedValue depth(iterating_, iterating_ + 1);
+        ScopedValue running(state->running, true);
+        state->wait = {};
+        // A routine's own exceptions are kept in its promise; this catches one thrown by the
+        // machinery around it, and such a routine cannot go on.
+        if (!CallGuarded("Routine", [state] { state->current.resume(); })) state->stopped = true;
+    }
     if (state->finished && state->root.promise().exception) {
-        try {
-            std::rethrow_exception(state->root.promise().exception);
-        } catch (const std::exception& e) {
-            Debug::LogException(fmt::format("Routine raised: {}", e.what()));
-        } catch (...) {
-            Debug::LogException("Routine raised a non-standard exception");
-        }
+        LogEscapedException("Routine", state->root.promise().exception);
     }
 }
 
@@ -124,8 +126,9 @@ size_t RoutineScheduler::RunningCount(const MonoBehaviour* owner) const {
 }
 
 void RoutineScheduler::Reset() {
+    // A routine that is running now (a reset from inside a routine) is freed by the sweep that
+    // follows its resume; every other one is freed here.
     for (auto& state : states_) state->stopped = true;
-    iterating_ = 0;
     Sweep();
 }
 

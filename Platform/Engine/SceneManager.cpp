@@ -36,13 +36,19 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
         Debug::LogError(fmt::format("Scene '{}' couldn't be loaded because it has not been registered", name));
         return false;
     }
-    for (GameObject* root : SceneRegistry::Instance().RootObjects()) {
-        if (!root->persistent()) Object::Destroy(root);
-    }
-    SceneRegistry::Instance().FreeDestroyed();
-    State().active = name;
+    // Copied: the builder may register a scene under its own name, replacing itself while it runs.
     Builder builder = it->second;
-    CallGuarded(fmt::format("Building scene '{}'", name), builder);
+    // One guard for the whole load: an exception from the builder (or from anything the teardown
+    // of the old scene runs) leaves whatever the builder made so far as the scene.
+    auto load = [&name, &builder] {
+        for (GameObject* root : SceneRegistry::Instance().RootObjects()) {
+            if (!root->persistent()) Object::Destroy(root);
+        }
+        SceneRegistry::Instance().FreeDestroyed();
+        State().active = name;
+        builder();
+    };
+    CallGuarded([&name] { return fmt::format("Scene load {}", name); }, load);
     return true;
 }
 
