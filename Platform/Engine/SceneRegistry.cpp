@@ -41,20 +41,25 @@ void SceneRegistry::FreeDestroyed() {
     order_.erase(std::remove_if(order_.begin(), order_.end(),
                                 [](Component* component) { return component->destroyed_; }),
                  order_.end());
+    // Move the dead out first and free them only when the registry is whole again: a destructor
+    // (a routine's frame going with its owner, say) may create or destroy objects, and must never
+    // see a half-erased registry or invalidate a walk over it.
+    std::vector<std::unique_ptr<Component>> deadComponents;
     for (auto& object : objects_) {
         if (object->destroyed_) continue;
         auto& components = object->components_;
-        components.erase(std::remove_if(components.begin(), components.end(),
-                                        [](const std::unique_ptr<Component>& c) { return c->destroyed_; }),
-                         components.end());
+        for (auto& component : components) {
+            if (component->destroyed_) deadComponents.push_back(std::move(component));
+        }
+        components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
     }
-    // Move the dead out first: a destructor must never see a half-erased registry.
-    std::vector<std::unique_ptr<GameObject>> dead;
+    std::vector<std::unique_ptr<GameObject>> deadObjects;
     for (auto& object : objects_) {
-        if (object->destroyed_) dead.push_back(std::move(object));
+        if (object->destroyed_) deadObjects.push_back(std::move(object));
     }
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    dead.clear();
+    deadComponents.clear();
+    deadObjects.clear();
 }
 
 void SceneRegistry::Reset() {

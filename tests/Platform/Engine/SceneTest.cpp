@@ -7,6 +7,7 @@
 
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/SceneManager.h"
+#include "Platform/Engine/SceneRegistry.h"
 #include "tests/support/EngineTestBase.h"
 
 namespace {
@@ -159,6 +160,35 @@ TEST_F(SceneTest, PersistentObjectsSurviveASceneLoadAndOthersDoNot) {
 
     EXPECT_FALSE(Engine::SceneManager::LoadSceneNow("Nowhere"));
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "'Nowhere'"));
+}
+
+// Frees of destroyed components and objects run destructors, and a destructor may create objects
+// (a member that spawns a replacement, say). Each object count below puts the registry at a
+// different point of its growth, so one of them makes the new object move the registry's storage.
+class SpawnsWhenFreed : public Engine::MonoBehaviour {
+public:
+    ~SpawnsWhenFreed() override { Engine::GameObject::Create("Spawned"); }
+};
+
+TEST_F(SceneTest, ADestructorThatCreatesAnObjectLeavesTheRegistryWhole) {
+    for (int fillers = 0; fillers < 40; ++fillers) {
+        SCOPED_TRACE(fillers);
+        TestSupport::ResetEngineState();
+        for (bool wholeObject : {false, true}) {
+            // The host comes before the fillers, so the free goes on walking after the spawn.
+            auto* host = Engine::GameObject::Create("Host");
+            auto* spawner = host->AddComponent<SpawnsWhenFreed>();
+            for (int i = 0; i < fillers; ++i) Engine::GameObject::Create("Filler");
+            Engine::Object::Destroy(wholeObject ? static_cast<Engine::Object*>(host) : spawner);
+            Step();
+            auto* spawned = Engine::GameObject::Find("Spawned");
+            ASSERT_NE(spawned, nullptr);
+            Engine::Object::Destroy(spawned);
+            Step();
+        }
+        // The host that lost only its component, and both passes' fillers.
+        EXPECT_EQ(Engine::SceneRegistry::Instance().Objects().size(), static_cast<size_t>(1 + 2 * fillers));
+    }
 }
 
 }  // namespace
