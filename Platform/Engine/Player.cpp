@@ -9,6 +9,7 @@
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/PlayerGuard.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/SceneRegistry.h"
@@ -135,11 +136,18 @@ void Player::Step(double deltaSeconds) {
 
 void Player::Shutdown() { CallGuarded("Saving preferences", [] { Engine::PlayerPrefs::Save(); }); }
 
-void Player::Reset() {
-    hooks_.clear();
-    pumps_.clear();
-    booted_ = false;
-    inFrame_ = false;
+void Player::ResetForTests() {
+    Player& player = Instance();
+    player.hooks_.clear();
+    player.pumps_.clear();
+    player.booted_ = false;
+    player.inFrame_ = false;
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Player", &Engine::Player::ResetForTests};
+
+}  // namespace

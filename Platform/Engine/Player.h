@@ -50,7 +50,7 @@ public:
     void Shutdown();
 
     // Forgets hooks and pumps (tests).
-    void Reset();
+    static void ResetForTests();
 
 private:
     void DeliverMessages();

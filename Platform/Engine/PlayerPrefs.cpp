@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <variant>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -273,6 +275,13 @@ void PlayerPrefs::Reload() {
 
 void PlayerPrefs::CrashNextSaveBeforeRenameForTesting() { State().crashBeforeRename = true; }
 
-void PlayerPrefs::Reset() { State() = PrefsState{}; }
+void PlayerPrefs::ResetForTests() { State() = PrefsState{}; }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "PlayerPrefs",
+                                       &Engine::PlayerPrefs::ResetForTests};
+
+}  // namespace

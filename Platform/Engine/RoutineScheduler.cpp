@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
 
 namespace Engine {
@@ -123,10 +124,18 @@ size_t RoutineScheduler::RunningCount(const MonoBehaviour* owner) const {
     }));
 }
 
-void RoutineScheduler::Reset() {
-    for (auto& state : states_) state->stopped = true;
-    iterating_ = 0;
-    Sweep();
+void RoutineScheduler::ResetForTests() {
+    RoutineScheduler& scheduler = Instance();
+    for (auto& state : scheduler.states_) state->stopped = true;
+    scheduler.iterating_ = 0;
+    scheduler.Sweep();
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "RoutineScheduler",
+                                       &Engine::RoutineScheduler::ResetForTests};
+
+}  // namespace
