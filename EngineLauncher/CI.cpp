@@ -8,6 +8,7 @@
 #include "Platform/Crypto/Md5.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/CultureInfo.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/Utf8.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
@@ -169,3 +170,9 @@ void CI::JumpToAppStore(const std::string& url, const std::string& marketPkg) {
 }
 
 void CI::ApplicationQuit() { ThirdPartyWrapper::ApplicationQuit(); }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Launcher, "CI", &CI::ResetForTests};
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace {
 
 using UnCompressEntry = int32_t (*)(const char*, const char*);
@@ -78,3 +80,10 @@ void NativeUnpackLibrary::ResetForTests() {
     loader.entry = nullptr;
     loader.path = kDefaultLibrary;
 }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Launcher, "NativeUnpackLibrary",
+                                       &NativeUnpackLibrary::ResetForTests};
+
+}  // namespace

@@ -6,9 +6,7 @@
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/Player.h"
-#include "Platform/Engine/RoutineScheduler.h"
-#include "Platform/Engine/SceneRegistry.h"
-#include "Platform/Engine/Time.h"
+#include "tests/support/ProcessState.h"
 
 namespace {
 
@@ -28,15 +26,8 @@ protected:
     void Update() override { ++updates; }
 };
 
-void ResetEngine() {
-    Engine::RoutineScheduler::Instance().Reset();
-    Engine::SceneRegistry::Instance().Reset();
-    Engine::MessageQueue::Instance().Reset();
-    Engine::Time::Reset();
-}
-
 void BM_FrameWithComponentsAndRoutines(benchmark::State& state) {
-    ResetEngine();
+    TestSupport::ResetProcessState();
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         auto* ticker = Engine::GameObject::Create("Ticker")->AddComponent<Ticker>();
@@ -45,12 +36,12 @@ void BM_FrameWithComponentsAndRoutines(benchmark::State& state) {
     Engine::Player& player = Engine::Player::Instance();
     for (auto _ : state) player.Step(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * count);
-    ResetEngine();
+    TestSupport::ResetProcessState();
 }
 BENCHMARK(BM_FrameWithComponentsAndRoutines)->Arg(100)->Arg(1000);
 
 void BM_MessageDelivery(benchmark::State& state) {
-    ResetEngine();
+    TestSupport::ResetProcessState();
     for (int i = 0; i < 50; ++i) Engine::GameObject::Create("Other");
     Engine::GameObject::Create("Target")->AddComponent<Ticker>();
     Engine::Player& player = Engine::Player::Instance();
@@ -59,7 +50,7 @@ void BM_MessageDelivery(benchmark::State& state) {
         player.Step(1.0 / 60);
     }
     state.SetItemsProcessed(state.iterations() * 100);
-    ResetEngine();
+    TestSupport::ResetProcessState();
 }
 BENCHMARK(BM_MessageDelivery);
 

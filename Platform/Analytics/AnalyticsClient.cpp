@@ -10,6 +10,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
 
 namespace Analytics {
@@ -54,7 +55,7 @@ AnalyticsClient& AnalyticsClient::Instance() {
 }
 
 // In place, so that references taken from Instance() stay valid.
-void AnalyticsClient::Reset() { Instance() = AnalyticsClient(); }
+void AnalyticsClient::ResetForTests() { Instance() = AnalyticsClient(); }
 
 void AnalyticsClient::Record(std::string operation, std::string_view appId, Properties arguments) {
     calls_.push_back({std::move(operation), std::string(appId), std::move(arguments)});
@@ -270,3 +271,10 @@ std::vector<AnalyticsClient::Properties> AnalyticsClient::SentRecords(std::strin
 }
 
 }  // namespace Analytics
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "AnalyticsClient",
+                                       &Analytics::AnalyticsClient::ResetForTests};
+
+}  // namespace

@@ -27,7 +27,7 @@
 // Every operation is also written to a journal (`Calls`) and reported to the observer, so tests
 // can check what reached the client and in which order.
 //
-// Threading: main thread only. Process-wide state: `Instance()`, restored by `Reset()`.
+// Threading: main thread only. Process-wide state: `Instance()`, restored by `ResetForTests()`.
 
 #include <cstdint>
 #include <functional>
@@ -52,7 +52,7 @@ public:
     static AnalyticsClient& Instance();
     // Forgets, in place, every instance, the journal, the observer, the generated id, the logging switch
     // and the time calibration.
-    static void Reset();
+    static void ResetForTests();
 
     // Initialises the instance of `appId`. Empty texts are refused (logged, nothing created); a
     // second Init of the same app id keeps the instance as it is.

@@ -9,6 +9,7 @@
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Player.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
 
 namespace CrashReport {
@@ -23,7 +24,7 @@ CrashReportClient& CrashReportClient::Instance() {
 }
 
 // In place, so that references taken from Instance() stay valid.
-void CrashReportClient::Reset() { Instance() = CrashReportClient(); }
+void CrashReportClient::ResetForTests() { Instance() = CrashReportClient(); }
 
 void CrashReportClient::RegisterStartup(std::shared_ptr<OptionsConfiguration> configuration) {
     Engine::Player::Instance().AddStartupHook(Engine::StartupPhase::CrashReportSetup, "CrashReport.Init",
@@ -90,3 +91,10 @@ void CrashReportClient::AppendToEventsFile(const CapturedEvent& event) const {
 }
 
 }  // namespace CrashReport
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "CrashReportClient",
+                                       &CrashReport::CrashReportClient::ResetForTests};
+
+}  // namespace

@@ -20,7 +20,7 @@
 // one JSON line to "crash_events.jsonl" in the persistent-data folder. The DSN is never written
 // to a log line or to that file.
 //
-// Threading: main thread only. Process-wide state: `Instance()`, restored by `Reset()`.
+// Threading: main thread only. Process-wide state: `Instance()`, restored by `ResetForTests()`.
 
 #include <functional>
 #include <memory>
@@ -45,7 +45,7 @@ public:
 
     static CrashReportClient& Instance();
     // Forgets, in place, the options, the scope, the captured events and the observer.
-    static void Reset();
+    static void ResetForTests();
 
     // Adds the client's set-up to the engine's first start-up phase, with `configuration` as its
     // options hook (null: the client's own options).

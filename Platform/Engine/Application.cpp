@@ -1,6 +1,7 @@
 #include "Platform/Engine/Application.h"
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/ResetRegistration.h"
 
 #include <fmt/format.h>
 
@@ -157,7 +158,7 @@ bool Application::IsQuitRequested() {
     return state.quitRequested;
 }
 
-void Application::Reset() {
+void Application::ResetForTests() {
     ApplicationState& state = State();
     std::lock_guard lock(state.mutex);
     state.settings = ApplicationSettings{};
@@ -166,3 +167,10 @@ void Application::Reset() {
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Application",
+                                       &Engine::Application::ResetForTests};
+
+}  // namespace

@@ -15,7 +15,7 @@
 //
 // Threading: the fact accessors return copies and may be called from any thread (the local log
 // file is appended to from worker threads and asks for the persistent-data folder). `Configure`,
-// `OpenURL`, `SetUrlOpener`, `Quit` and `Reset` belong to the main thread.
+// `OpenURL`, `SetUrlOpener`, `Quit` and `ResetForTests` belong to the main thread.
 //
 // URLs are never passed through a shell: the desktop opener starts "xdg-open" with the URL as its
 // one argument. Tests install a recording opener with `SetUrlOpener`.
@@ -100,7 +100,7 @@ public:
     static bool IsQuitRequested();
 
     // Default settings, the desktop opener, no quit request.
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Engine

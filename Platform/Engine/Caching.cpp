@@ -1,5 +1,7 @@
 #include "Platform/Engine/Caching.h"
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -18,6 +20,13 @@ bool Caching::ClearCache() {
 
 int Caching::clearCacheCount() { return ClearCount(); }
 
-void Caching::Reset() { ClearCount() = 0; }
+void Caching::ResetForTests() { ClearCount() = 0; }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Caching",
+                                       &Engine::Caching::ResetForTests};
+
+}  // namespace

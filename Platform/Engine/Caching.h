@@ -11,9 +11,9 @@ class Caching {
 public:
     // Clears the downloaded-asset cache. Returns true when the cache is clear afterwards.
     static bool ClearCache();
-    // How many times ClearCache ran since the last Reset.
+    // How many times ClearCache ran since the last ResetForTests.
     static int clearCacheCount();
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Engine

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -285,7 +287,7 @@ bool CultureInfo::SetCurrentCulture(std::string_view name) {
     return true;
 }
 
-void CultureInfo::Reset() { CurrentSlot().store(&InvariantCulture(), std::memory_order_release); }
+void CultureInfo::ResetForTests() { CurrentSlot().store(&InvariantCulture(), std::memory_order_release); }
 
 std::optional<int32_t> CultureInfo::TryParseInt32(std::string_view text, const CultureInfo& culture) {
     return ToSigned<int32_t>(ParseIntegerText(text, culture.NumberFormat()));
@@ -312,3 +314,10 @@ std::optional<float> CultureInfo::TryParseSingle(std::string_view text, const Cu
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "CultureInfo",
+                                       &Engine::CultureInfo::ResetForTests};
+
+}  // namespace

@@ -23,7 +23,7 @@
 //
 //   Engine::CultureInfo::SetCurrentCulture("de-DE");
 //   auto value = Engine::CultureInfo::TryParseSingle("1,5");   // 1.5f
-//   Engine::CultureInfo::Reset();                              // back to invariant
+//   Engine::CultureInfo::ResetForTests();                           // back to invariant
 
 #include <cstdint>
 #include <optional>
@@ -72,7 +72,7 @@ public:
     // Returns false and keeps the current culture when the name is unknown.
     static bool SetCurrentCulture(std::string_view name);
     // Back to the invariant culture.
-    static void Reset();
+    static void ResetForTests();
 
     static std::optional<int32_t> TryParseInt32(std::string_view text, const CultureInfo& culture = CurrentCulture());
     static std::optional<int64_t> TryParseInt64(std::string_view text, const CultureInfo& culture = CurrentCulture());

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -39,7 +41,7 @@ bool Input::GetKeyDown(KeyCode key) {
     return state.down.count(key) > 0;
 }
 
-void Input::Reset() {
+void Input::ResetForTests() {
     InputState& state = State();
     std::lock_guard lock(state.mutex);
     state.pending.clear();
@@ -47,3 +49,9 @@ void Input::Reset() {
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Input", &Engine::Input::ResetForTests};
+
+}  // namespace

@@ -23,7 +23,7 @@ public:
     // True during the frame that followed a press of the key.
     static bool GetKeyDown(KeyCode key);
     // Forgets pending and current presses.
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Engine

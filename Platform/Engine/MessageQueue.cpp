@@ -1,5 +1,7 @@
 #include "Platform/Engine/MessageQueue.h"
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 MessageQueue& MessageQueue::Instance() {
@@ -19,14 +21,20 @@ std::deque<QueuedMessage> MessageQueue::TakeAll() {
     return taken;
 }
 
+std::deque<QueuedMessage> MessageQueue::Peek() const {
+    std::lock_guard lock(mutex_);
+    return queue_;
+}
+
 size_t MessageQueue::Size() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
 }
 
-void MessageQueue::Reset() {
-    std::lock_guard lock(mutex_);
-    queue_.clear();
+void MessageQueue::ResetForTests() {
+    MessageQueue& queue = Instance();
+    std::lock_guard lock(queue.mutex_);
+    queue.queue_.clear();
 }
 
 void SendMessage(std::string objectName, std::string methodName, std::string text) {
@@ -34,3 +42,10 @@ void SendMessage(std::string objectName, std::string methodName, std::string tex
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "MessageQueue",
+                                       &Engine::MessageQueue::ResetForTests};
+
+}  // namespace

@@ -29,7 +29,9 @@ public:
     // these wait for the next frame.
     std::deque<QueuedMessage> TakeAll();
     size_t Size() const;
-    void Reset();
+    // A copy of the queued messages, oldest first, leaving the queue as it is.
+    std::deque<QueuedMessage> Peek() const;
+    static void ResetForTests();
 
 private:
     mutable std::mutex mutex_;

@@ -10,6 +10,7 @@
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/PlayerGuard.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/SceneRegistry.h"
@@ -152,13 +153,20 @@ void Player::Step(double deltaSeconds) {
 
 void Player::Shutdown() { CallGuarded("Saving preferences", [] { Engine::PlayerPrefs::Save(); }); }
 
-void Player::Reset() {
-    hooks_.clear();
-    pumps_.clear();
-    booted_ = false;
+void Player::ResetForTests() {
+    Player& player = Instance();
+    player.hooks_.clear();
+    player.pumps_.clear();
+    player.booted_ = false;
     // The frame flag is owned by the frame that raised it (a reset from inside a frame leaves it
     // to that frame); the main thread goes back to the initial thread until the next boot.
     MainThread::Release();
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Player", &Engine::Player::ResetForTests};
+
+}  // namespace

@@ -58,7 +58,7 @@ public:
     void Shutdown();
 
     // Forgets hooks and pumps, and which thread booted (tests).
-    void Reset();
+    static void ResetForTests();
 
 private:
     void DeliverMessages();

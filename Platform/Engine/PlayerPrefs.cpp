@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <variant>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -291,6 +293,13 @@ void PlayerPrefs::Reload() {
 
 void PlayerPrefs::CrashNextSaveBeforeRenameForTesting() { State().crashBeforeRename = true; }
 
-void PlayerPrefs::Reset() { State() = PrefsState{}; }
+void PlayerPrefs::ResetForTests() { State() = PrefsState{}; }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "PlayerPrefs",
+                                       &Engine::PlayerPrefs::ResetForTests};
+
+}  // namespace

@@ -53,7 +53,7 @@ public:
     static void CrashNextSaveBeforeRenameForTesting();
 
     // Forgets the in-memory values and the test seam; the next use reads the store again.
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Engine

@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -158,10 +160,17 @@ void Asset::DestroyNow() {
 
 void Resources::UnloadAsset(Asset& asset) { Object::Destroy(&asset); }
 
-void Resources::Reset() {
+void Resources::ResetForTests() {
     // Take the cache out first: destroying an asset edits the cache.
     auto assets = std::exchange(Cache(), {});
     for (auto& [key, asset] : assets) Object::Destroy(asset.get());
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Resources",
+                                       &Engine::Resources::ResetForTests};
+
+}  // namespace

@@ -3,7 +3,8 @@
 // Named assets loaded from the app's resources folder (`Application::resourcesPath()`).
 //
 //   std::shared_ptr<Engine::TextAsset> strings = Engine::Resources::Load<Engine::TextAsset>("UIString");
-//   std::shared_ptr<Engine::SettingsAsset> settings = Engine::Resources::Load<Engine::SettingsAsset>("SDK/Settings");
+//   std::shared_ptr<Engine::SettingsAsset> settings =
+//   Engine::Resources::Load<Engine::SettingsAsset>("SDK/Settings");
 //
 // Names are relative paths without extension, "/" between folders. A text asset is the first of
 // "<name>.txt", "<name>.json", "<name>.xml", "<name>.bytes" that exists, its bytes unchanged. A
@@ -12,12 +13,13 @@
 // are refused with a warning and load nothing. A missing asset loads nothing, silently.
 //
 // Identity and lifetime: an asset is an engine object. Loading the same name again returns the
-// same object until the engine destroys it (`Object::Destroy`, `UnloadAsset`, or `Reset`). A
+// same object until the engine destroys it (`Object::Destroy`, `UnloadAsset`, or `ResetForTests`). A
 // destroyed asset keeps its memory for whoever still holds it, but is no longer alive
 // (`Object::IsValid` is false), and the next load of its name makes a new object. A holder that
 // caches an asset therefore checks it before use:
 //
-//   if (!Engine::Object::IsValid(cached.get())) cached = Engine::Resources::Load<Engine::SettingsAsset>(name);
+//   if (!Engine::Object::IsValid(cached.get())) cached =
+//   Engine::Resources::Load<Engine::SettingsAsset>(name);
 //
 // Threading: main thread only.
 
@@ -84,7 +86,7 @@ public:
     static void UnloadAsset(Asset& asset);
 
     // Destroys every loaded asset and empties the cache.
-    static void Reset();
+    static void ResetForTests();
 };
 
 template <>

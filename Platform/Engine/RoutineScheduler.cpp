@@ -5,6 +5,7 @@
 #include "Platform/Engine/MainThread.h"
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/PlayerGuard.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/ScopedValue.h"
 #include "Platform/Engine/Time.h"
 
@@ -125,11 +126,19 @@ size_t RoutineScheduler::RunningCount(const MonoBehaviour* owner) const {
     }));
 }
 
-void RoutineScheduler::Reset() {
+void RoutineScheduler::ResetForTests() {
     // A routine that is running now (a reset from inside a routine) is freed by the sweep that
     // follows its resume; every other one is freed here.
-    for (auto& state : states_) state->stopped = true;
-    Sweep();
+    RoutineScheduler& scheduler = Instance();
+    for (auto& state : scheduler.states_) state->stopped = true;
+    scheduler.Sweep();
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "RoutineScheduler",
+                                       &Engine::RoutineScheduler::ResetForTests};
+
+}  // namespace

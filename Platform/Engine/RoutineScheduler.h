@@ -41,7 +41,7 @@ public:
     size_t RunningCount(const MonoBehaviour* owner = nullptr) const;
 
     // Ends every routine without running it further.
-    void Reset();
+    static void ResetForTests();
 
 private:
     void Resume(RoutineState* state);

@@ -1,12 +1,14 @@
 #include "Platform/Engine/SceneManager.h"
 
 #include <fmt/format.h>
+
 #include <map>
 #include <optional>
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/PlayerGuard.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/SceneRegistry.h"
 
 namespace Engine {
@@ -56,6 +58,8 @@ const std::string& SceneManager::activeSceneName() { return State().active; }
 
 bool SceneManager::IsLoadPending() { return State().pending.has_value(); }
 
+std::optional<std::string> SceneManager::PendingSceneName() { return State().pending; }
+
 void SceneManager::PerformPendingLoad() {
     if (!State().pending) return;
     std::string name = *State().pending;
@@ -63,6 +67,13 @@ void SceneManager::PerformPendingLoad() {
     LoadSceneNow(name);
 }
 
-void SceneManager::Reset() { State() = Scenes{}; }
+void SceneManager::ResetForTests() { State() = Scenes{}; }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "SceneManager",
+                                       &Engine::SceneManager::ResetForTests};
+
+}  // namespace

@@ -6,6 +6,7 @@
 // `LoadSceneNow` loads at once (start-up and tests).
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -20,9 +21,11 @@ public:
     static bool LoadSceneNow(const std::string& name);
     static const std::string& activeSceneName();
     static bool IsLoadPending();
+    // The scene LoadScene asked for, until the load runs.
+    static std::optional<std::string> PendingSceneName();
     // Called by the player at the end of a frame.
     static void PerformPendingLoad();
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ResetRegistration.h"
 
 namespace Engine {
 
@@ -62,12 +63,20 @@ void SceneRegistry::FreeDestroyed() {
     deadObjects.clear();
 }
 
-void SceneRegistry::Reset() {
-    for (GameObject* root : RootObjects()) Object::Destroy(root);
-    dirty_ = true;
-    FreeDestroyed();
-    objects_.clear();
-    order_.clear();
+void SceneRegistry::ResetForTests() {
+    SceneRegistry& registry = Instance();
+    for (GameObject* root : registry.RootObjects()) Object::Destroy(root);
+    registry.dirty_ = true;
+    registry.FreeDestroyed();
+    registry.objects_.clear();
+    registry.order_.clear();
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Scene, "SceneRegistry",
+                                       &Engine::SceneRegistry::ResetForTests};
+
+}  // namespace

@@ -31,7 +31,7 @@ public:
 
     void FreeDestroyed();
     // Destroys and frees everything (tests and shutdown).
-    void Reset();
+    static void ResetForTests();
 
 private:
     std::vector<std::unique_ptr<GameObject>> objects_;

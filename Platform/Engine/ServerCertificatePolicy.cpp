@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/ResetRegistration.h"
 
 namespace Engine {
 
@@ -53,9 +54,16 @@ bool ServerCertificatePolicy::Accepts(const ServerCertificateCheck& check) {
     return false;
 }
 
-void ServerCertificatePolicy::Reset() {
+void ServerCertificatePolicy::ResetForTests() {
     std::lock_guard lock(State().mutex);
     State().callback = nullptr;
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "ServerCertificatePolicy",
+                                       &Engine::ServerCertificatePolicy::ResetForTests};
+
+}  // namespace

@@ -55,7 +55,7 @@ public:
     static bool Accepts(const ServerCertificateCheck& check);
 
     // Removes the callback.
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Engine

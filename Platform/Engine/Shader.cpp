@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -25,6 +27,12 @@ Shader* Shader::Register(const std::string& name) {
     return slot.get();
 }
 
-void Shader::Reset() { Registry().clear(); }
+void Shader::ResetForTests() { Registry().clear(); }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Shader", &Engine::Shader::ResetForTests};
+
+}  // namespace

@@ -5,7 +5,7 @@
 //
 //   Engine::Shader* text = Engine::Shader::Find("Unlit/Text");   // null when none is registered
 //
-// Lifetime: a registered shader lives until `Reset`, which invalidates every pointer handed out.
+// Lifetime: a registered shader lives until `ResetForTests`, which invalidates every pointer handed out.
 // Threading: main thread only.
 
 #include <string>
@@ -20,7 +20,7 @@ public:
     // shader it already has. Distinct names give distinct shaders.
     static Shader* Register(const std::string& name);
     // Forgets every shader.
-    static void Reset();
+    static void ResetForTests();
 
     const std::string& name() const { return name_; }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 Time::Clocks& Time::State() {
@@ -35,7 +37,7 @@ void Time::Advance(double unscaledDelta) {
     ++clocks.frameCount;
 }
 
-void Time::Reset() {
+void Time::ResetForTests() {
     bool virtualClock = State().virtualClock;
     double start = State().wallClockStart;
     State() = Clocks{};
@@ -44,3 +46,9 @@ void Time::Reset() {
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "Time", &Engine::Time::ResetForTests};
+
+}  // namespace

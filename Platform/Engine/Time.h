@@ -33,7 +33,7 @@ public:
 
     // Called by the player at the start of a frame.
     static void Advance(double unscaledDelta);
-    static void Reset();
+    static void ResetForTests();
 
 private:
     struct Clocks {

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace Engine {
 
 namespace {
@@ -119,7 +121,7 @@ void TimeZoneSetting::UseMachineZone() {
     state.zoneName.clear();
 }
 
-void TimeZoneSetting::Reset() { UseMachineZone(); }
+void TimeZoneSetting::ResetForTests() { UseMachineZone(); }
 
 TimeZoneSetting::Mode TimeZoneSetting::CurrentMode() {
     State& state = GetState();
@@ -184,3 +186,10 @@ int TimeZoneSetting::UtcOffsetSecondsForLocal(int64_t localUnixSeconds) {
 }
 
 }  // namespace Engine
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Engine, "TimeZoneSetting",
+                                       &Engine::TimeZoneSetting::ResetForTests};
+
+}  // namespace

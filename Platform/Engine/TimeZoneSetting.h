@@ -2,7 +2,7 @@
 
 // The device's local time zone, as a setting. DateTime's local conversions (Now, ToLocalTime,
 // ToUniversalTime) ask it for UTC offsets, so the whole engine follows one choice:
-//   - the machine's zone (the default, and after Reset): the TZ environment variable or the
+//   - the machine's zone (the default, and after ResetForTests): the TZ environment variable or the
 //     system zone as they were when this class was first used;
 //   - a fixed offset in minutes east of UTC (UseFixedOffset(480) is UTC+8, no daylight time);
 //   - a zone name of the system's zoneinfo database ("Asia/Shanghai", "Europe/Berlin"), with
@@ -10,13 +10,13 @@
 // Tests pin one of the last two so that they never depend on the machine.
 //
 // Named zones are resolved through the C library (TZ, tzset, localtime_r): while a name is set,
-// the process's TZ variable holds it, and Reset puts the original value back. Every query and
+// the process's TZ variable holds it, and ResetForTests puts the original value back. Every query and
 // change holds one mutex, so queries are safe from any thread; change the setting on the main
 // thread, before other threads that read TZ themselves are started.
 //
 //   Engine::TimeZoneSetting::UseZoneName("Europe/Berlin");
 //   int offset = Engine::TimeZoneSetting::UtcOffsetSeconds(utcUnixSeconds);  // 3600 or 7200
-//   Engine::TimeZoneSetting::Reset();
+//   Engine::TimeZoneSetting::ResetForTests();
 
 #include <cstdint>
 #include <string>
@@ -36,7 +36,7 @@ public:
     static bool UseZoneName(std::string_view name);
     static void UseMachineZone();
     // Back to the machine's zone.
-    static void Reset();
+    static void ResetForTests();
 
     static Mode CurrentMode();
     // "UTC+08:00" for a fixed offset, the zone name, or "machine".

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Java/InProcessJavaBackend.h"
 
 namespace Java {
@@ -49,6 +50,13 @@ void JavaBridge::SetBackend(std::shared_ptr<JavaBackend> backend) {
     // The previous backend is let go outside the lock: its destructor may release handles.
 }
 
-void JavaBridge::Reset() { SetBackend(nullptr); }
+void JavaBridge::ResetForTests() { SetBackend(nullptr); }
 
 }  // namespace Java
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "JavaBridge",
+                                       &Java::JavaBridge::ResetForTests};
+
+}  // namespace

@@ -1,14 +1,14 @@
 #pragma once
 
 // The process-wide Java side that AndroidJavaClass talks to. At process start, and after
-// Reset, it is an empty in-process Java side: every class lookup fails, as on a device without
+// ResetForTests, it is an empty in-process Java side: every class lookup fails, as on a device without
 // the class. The host and tests install a backend of their own (usually an InProcessJavaBackend
 // with stand-in classes registered).
 //
 //   auto backend = Java::InProcessJavaBackend::Install();   // SetBackend(new backend)
 //   Java::AndroidBuildStub build(*backend);
 //   ...
-//   Java::JavaBridge::Reset();
+//   Java::JavaBridge::ResetForTests();
 //
 // Threading: install and reset on the main thread, between calls. Objects keep the backend that
 // gave them their handles alive and release into it, so swapping backends never sends a handle
@@ -22,13 +22,13 @@ namespace Java {
 
 class JavaBridge {
 public:
-    // The installed backend. The reference is valid until the next SetBackend or Reset.
+    // The installed backend. The reference is valid until the next SetBackend or ResetForTests.
     static JavaBackend& Backend();
     static std::shared_ptr<JavaBackend> SharedBackend();
-    // Installs a backend; a null pointer is the same as Reset.
+    // Installs a backend; a null pointer is the same as ResetForTests.
     static void SetBackend(std::shared_ptr<JavaBackend> backend);
     // Installs a fresh, empty in-process Java side.
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Java

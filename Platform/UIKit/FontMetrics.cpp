@@ -1,5 +1,6 @@
 #include "Platform/UIKit/FontMetrics.h"
 
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/UIKit/DefaultFontMetrics.h"
 
 namespace {
@@ -18,3 +19,12 @@ const FontMetrics& FontMetrics::Current() {
 }
 
 void FontMetrics::Use(std::shared_ptr<const FontMetrics> metrics) { Slot() = std::move(metrics); }
+
+void FontMetrics::ResetForTests() { Use(nullptr); }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "FontMetrics",
+                                       &FontMetrics::ResetForTests};
+
+}  // namespace

@@ -28,4 +28,6 @@ public:
     static const FontMetrics& Current();
     // Installs the metrics every label uses from now on; null restores the default.
     static void Use(std::shared_ptr<const FontMetrics> metrics);
+    // Puts the default metrics back (tests).
+    static void ResetForTests();
 };

@@ -4,6 +4,7 @@
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Resources.h"
 
 namespace {
@@ -30,6 +31,11 @@ void WriteLanguagePreference(const std::string& name) {
 }
 
 }  // namespace
+
+Localization::LoadFunction& Localization::loadFunction() {
+    static Localization::LoadFunction slot;
+    return slot;
+}
 
 Localization::State& Localization::state() {
     static State s;
@@ -61,8 +67,8 @@ bool Localization::Load(const std::string& name) {
     State& s = state();
     if (s.languages.count(name) != 0) return true;
     std::optional<std::string> text;
-    if (loadFunction) {
-        text = loadFunction(name);
+    if (loadFunction()) {
+        text = loadFunction()(name);
     } else if (auto asset = Engine::Resources::Load<Engine::TextAsset>(name)) {
         text = asset->text();
     }
@@ -136,7 +142,14 @@ bool Localization::Exists(const std::string& key) {
     return data != s.languages.end() && data->second.count(key) != 0;
 }
 
-void Localization::ResetStatics() {
+void Localization::ResetForTests() {
     state() = State();
-    loadFunction = nullptr;
+    loadFunction() = nullptr;
 }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "Localization",
+                                       &Localization::ResetForTests};
+
+}  // namespace

@@ -31,7 +31,7 @@ public:
     static constexpr const char* kLanguagePreference = "Language";
     static constexpr const char* kDefaultLanguage = "English";
 
-    static inline LoadFunction loadFunction;
+    static LoadFunction& loadFunction();
 
     // The selected language, selecting the stored one first when none is selected yet ("" when
     // that one has no data).
@@ -56,7 +56,7 @@ public:
     static Dictionary Parse(const std::string& text);
 
     // Forgets every dictionary, the selection and the load function (tests).
-    static void ResetStatics();
+    static void ResetForTests();
 
 private:
     struct State {

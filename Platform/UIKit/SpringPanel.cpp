@@ -3,9 +3,15 @@
 #include <cmath>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/UIKit/UIPanel.h"
 #include "Platform/UIKit/UIScrollView.h"
+
+SpringPanel*& SpringPanel::current() {
+    static SpringPanel* slot = nullptr;
+    return slot;
+}
 
 SpringPanel* SpringPanel::Begin(Engine::GameObject* go, Engine::Vector3 position, float strength) {
     auto* spring = go->GetComponent<SpringPanel>();
@@ -41,11 +47,20 @@ void SpringPanel::AdvanceTowardsPosition() {
     }
     if (done && onFinished) {
         struct ClearCurrent {
-            ~ClearCurrent() { SpringPanel::current = nullptr; }
+            ~ClearCurrent() { SpringPanel::current() = nullptr; }
         } clear;
-        current = this;
+        current() = this;
         // A copy, so a callback that begins the spring again may replace `onFinished`.
         OnFinished callback = onFinished;
         callback();
     }
 }
+
+void SpringPanel::ResetForTests() { current() = nullptr; }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "SpringPanel",
+                                       &SpringPanel::ResetForTests};
+
+}  // namespace

@@ -23,7 +23,9 @@ public:
     using OnFinished = std::function<void()>;
 
     // The spring that is running its finish callback.
-    static inline SpringPanel* current = nullptr;
+    static SpringPanel*& current();
+    // Empties the current slot (tests).
+    static void ResetForTests();
 
     SpringPanel() = default;
     SpringPanel(const SpringPanel&) = default;

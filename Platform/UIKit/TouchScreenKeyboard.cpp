@@ -1,5 +1,7 @@
 #include "Platform/UIKit/TouchScreenKeyboard.h"
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace {
 
 std::weak_ptr<TouchScreenKeyboard>& Visible() {
@@ -8,6 +10,11 @@ std::weak_ptr<TouchScreenKeyboard>& Visible() {
 }
 
 }  // namespace
+
+bool& TouchScreenKeyboard::hideInput() {
+    static bool slot = false;
+    return slot;
+}
 
 TouchScreenKeyboard::TouchScreenKeyboard(std::string text_, TouchScreenKeyboardType type, bool autocorrection,
                                          bool multiline, bool secure, bool alert, std::string placeholder)
@@ -38,9 +45,9 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::visible() {
     return keyboard && keyboard->active() ? keyboard : nullptr;
 }
 
-void TouchScreenKeyboard::ResetStatics() {
+void TouchScreenKeyboard::ResetForTests() {
     Visible().reset();
-    hideInput = false;
+    hideInput() = false;
 }
 
 void TouchScreenKeyboard::SetActive(bool value) {
@@ -55,3 +62,10 @@ void TouchScreenKeyboard::SetActive(bool value) {
 void TouchScreenKeyboard::Finish(Status status) {
     if (mStatus == Status::Visible && status != Status::Visible) mStatus = status;
 }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "TouchScreenKeyboard",
+                                       &TouchScreenKeyboard::ResetForTests};
+
+}  // namespace

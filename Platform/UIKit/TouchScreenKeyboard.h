@@ -30,7 +30,7 @@ class TouchScreenKeyboard : public std::enable_shared_from_this<TouchScreenKeybo
 public:
     enum class Status { Visible = 0, Done = 1, Canceled = 2, LostFocus = 3 };
 
-    static inline bool hideInput = false;
+    static bool& hideInput();
 
     // Shows a new keyboard and makes it the visible one.
     static std::shared_ptr<TouchScreenKeyboard> Open(
@@ -40,7 +40,7 @@ public:
     // The keyboard opened last, while it is still shown; null otherwise.
     static std::shared_ptr<TouchScreenKeyboard> visible();
     // Forgets the visible keyboard and clears `hideInput` (tests).
-    static void ResetStatics();
+    static void ResetForTests();
 
     // The text in the keyboard's input line.
     std::string text;

@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UIButton.h"
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/UIKit/BoxCollider.h"
 #include "Platform/UIKit/UICamera.h"
@@ -13,8 +14,8 @@ namespace {
 // a slot left set would stop every button of the process from running its delegates.
 class CurrentButtonScope {
 public:
-    explicit CurrentButtonScope(UIButton* button) { UIButton::current = button; }
-    ~CurrentButtonScope() { UIButton::current = nullptr; }
+    explicit CurrentButtonScope(UIButton* button) { UIButton::current() = button; }
+    ~CurrentButtonScope() { UIButton::current() = nullptr; }
     CurrentButtonScope(const CurrentButtonScope&) = delete;
     CurrentButtonScope& operator=(const CurrentButtonScope&) = delete;
 };
@@ -22,6 +23,16 @@ public:
 bool IsSecondaryMouseButton(int touchId) { return touchId == -2 || touchId == -3; }
 
 }  // namespace
+
+UIButton::ScaleTweenButtonFunction& UIButton::scaleTweenButtonFunction() {
+    static UIButton::ScaleTweenButtonFunction slot;
+    return slot;
+}
+
+UIButton*& UIButton::current() {
+    static UIButton* slot = nullptr;
+    return slot;
+}
 
 bool UIButton::isEnabled() const {
     if (!isActiveAndEnabled()) return false;
@@ -100,34 +111,34 @@ void UIButton::OnEnable() {
 }
 
 void UIButton::RunPressDelegates() {
-    if (current != nullptr || !isEnabled() || IsSecondaryMouseButton(UICamera::currentTouchID)) return;
+    if (current() != nullptr || !isEnabled() || IsSecondaryMouseButton(UICamera::currentTouchID())) return;
     CurrentButtonScope scope(this);
     EventDelegate::Execute(onPress);
 }
 
 void UIButton::OnPress(bool _on) {
     if (_on) RunPressDelegates();
-    if (_on && clickAnimation && scaleTweenButtonFunction) scaleTweenButtonFunction(transform());
+    if (_on && clickAnimation && scaleTweenButtonFunction()) scaleTweenButtonFunction()(transform());
 }
 
 void UIButton::OnPressAction() { RunPressDelegates(); }
 
 void UIButton::OnDragOver() {
     if (isEnabled() &&
-        (dragHighlight || UICamera::GetPressedObject(UICamera::currentTouchID) == gameObject())) {
+        (dragHighlight || UICamera::GetPressedObject(UICamera::currentTouchID()) == gameObject())) {
         UIButtonColor::OnDragOver();
     }
 }
 
 void UIButton::OnDragOut() {
     if (isEnabled() &&
-        (dragHighlight || UICamera::GetPressedObject(UICamera::currentTouchID) == gameObject())) {
+        (dragHighlight || UICamera::GetPressedObject(UICamera::currentTouchID()) == gameObject())) {
         UIButtonColor::OnDragOut();
     }
 }
 
 void UIButton::OnClick() {
-    if (current != nullptr || !isEnabled() || IsSecondaryMouseButton(UICamera::currentTouchID)) return;
+    if (current() != nullptr || !isEnabled() || IsSecondaryMouseButton(UICamera::currentTouchID())) return;
     const float now = static_cast<float>(Engine::Time::realtimeSinceStartup());
     mDelayClick = (now - clickTime) < CLICK_DELAY_TIME;
     {
@@ -137,7 +148,13 @@ void UIButton::OnClick() {
     if (!mDelayClick) clickTime = now;
 }
 
-void UIButton::ResetStatics() {
-    current = nullptr;
-    scaleTweenButtonFunction = nullptr;
+void UIButton::ResetForTests() {
+    current() = nullptr;
+    scaleTweenButtonFunction() = nullptr;
 }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UIButton", &UIButton::ResetForTests};
+
+}  // namespace

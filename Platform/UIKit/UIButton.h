@@ -49,9 +49,9 @@ public:
     using ScaleTweenButtonFunction = std::function<void(Engine::Transform* pressed)>;
 
     // The button whose delegates are running.
-    static inline UIButton* current = nullptr;
+    static UIButton*& current();
     // The press hook: plays the press animation of the pressed button's transform.
-    static inline ScaleTweenButtonFunction scaleTweenButtonFunction;
+    static ScaleTweenButtonFunction& scaleTweenButtonFunction();
 
     UIButton() = default;
     UIButton(const UIButton&) = default;
@@ -91,7 +91,7 @@ public:
     virtual void OnClick() override;
 
     // Empties the hook and the current slot (tests).
-    static void ResetStatics();
+    static void ResetForTests();
 
 protected:
     void OnInit() override;

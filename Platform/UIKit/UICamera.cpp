@@ -3,7 +3,18 @@
 #include <fmt/format.h>
 
 #include "Platform/Engine/PlayerGuard.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/UIKit/UIEventReceiver.h"
+
+Engine::Vector3& UICamera::lastWorldPosition() {
+    static Engine::Vector3 slot;
+    return slot;
+}
+
+int& UICamera::currentTouchID() {
+    static int slot = UICamera::kNoTouch;
+    return slot;
+}
 
 std::map<int, Engine::WeakRef<Engine::GameObject>>& UICamera::Pressed() {
     static std::map<int, Engine::WeakRef<Engine::GameObject>> pressed;
@@ -31,8 +42,8 @@ Engine::GameObject* UICamera::GetPressedObject(int touchId) {
 void UICamera::Notify(Engine::GameObject* target, std::string_view event, int touchId,
                       const std::function<void(UIEventReceiver&)>& deliver) {
     if (!Engine::Object::IsValid(target) || !target->activeInHierarchy()) return;
-    const int previousTouch = currentTouchID;
-    currentTouchID = touchId;
+    const int previousTouch = currentTouchID();
+    currentTouchID() = touchId;
     const std::string where = fmt::format("UICamera {}", event);
     for (Engine::Component* component : target->components()) {
         // A handler may destroy a later component of the same object; that one gets nothing.
@@ -41,12 +52,12 @@ void UICamera::Notify(Engine::GameObject* target, std::string_view event, int to
             Engine::CallGuarded(where, [&] { deliver(*receiver); });
         }
     }
-    currentTouchID = previousTouch;
+    currentTouchID() = previousTouch;
 }
 
 void UICamera::Press(Engine::GameObject* target, int touchId, Engine::Vector3 worldPosition) {
     if (!Engine::Object::IsValid(target)) return;
-    lastWorldPosition = worldPosition;
+    lastWorldPosition() = worldPosition;
     Pressed()[touchId] = target;
     Notify(target, "OnPress", touchId, [](UIEventReceiver& r) { r.OnPress(true); });
     if (Selected().get() != target) Select(target);
@@ -61,7 +72,7 @@ void UICamera::Release(int touchId) {
 }
 
 void UICamera::Click(Engine::GameObject* target, int touchId, Engine::Vector3 worldPosition) {
-    lastWorldPosition = worldPosition;
+    lastWorldPosition() = worldPosition;
     Notify(target, "OnClick", touchId, [](UIEventReceiver& r) { r.OnClick(); });
 }
 
@@ -78,9 +89,9 @@ void UICamera::Hover(Engine::GameObject* target) {
     if (previous == target) return;
     Hovered() = target;
     if (previous != nullptr)
-        Notify(previous, "OnHover", currentTouchID, [](UIEventReceiver& r) { r.OnHover(false); });
+        Notify(previous, "OnHover", currentTouchID(), [](UIEventReceiver& r) { r.OnHover(false); });
     if (target != nullptr)
-        Notify(target, "OnHover", currentTouchID, [](UIEventReceiver& r) { r.OnHover(true); });
+        Notify(target, "OnHover", currentTouchID(), [](UIEventReceiver& r) { r.OnHover(true); });
 }
 
 void UICamera::Select(Engine::GameObject* target) {
@@ -88,9 +99,9 @@ void UICamera::Select(Engine::GameObject* target) {
     if (previous == target) return;
     Selected() = target;
     if (previous != nullptr)
-        Notify(previous, "OnSelect", currentTouchID, [](UIEventReceiver& r) { r.OnSelect(false); });
+        Notify(previous, "OnSelect", currentTouchID(), [](UIEventReceiver& r) { r.OnSelect(false); });
     if (target != nullptr)
-        Notify(target, "OnSelect", currentTouchID, [](UIEventReceiver& r) { r.OnSelect(true); });
+        Notify(target, "OnSelect", currentTouchID(), [](UIEventReceiver& r) { r.OnSelect(true); });
 }
 
 void UICamera::Drag(Engine::Vector2 delta, int touchId) {
@@ -99,10 +110,16 @@ void UICamera::Drag(Engine::Vector2 delta, int touchId) {
     Notify(pressed, "OnDrag", touchId, [delta](UIEventReceiver& r) { r.OnDrag(delta); });
 }
 
-void UICamera::ResetStatics() {
+void UICamera::ResetForTests() {
     Pressed().clear();
     Hovered().reset();
     Selected().reset();
-    currentTouchID = kNoTouch;
-    lastWorldPosition = {};
+    currentTouchID() = kNoTouch;
+    lastWorldPosition() = {};
 }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UICamera", &UICamera::ResetForTests};
+
+}  // namespace

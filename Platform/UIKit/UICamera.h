@@ -32,9 +32,9 @@ public:
     static constexpr int kNoTouch = -100;
 
     // The id of the touch whose event is being delivered.
-    static inline int currentTouchID = kNoTouch;
+    static int& currentTouchID();
     // Where the latest touch hit, in world space (what link look-ups on labels ask for).
-    static inline Engine::Vector3 lastWorldPosition;
+    static Engine::Vector3& lastWorldPosition();
 
     static Engine::GameObject* hoveredObject();
     static Engine::GameObject* selectedObject();
@@ -61,7 +61,7 @@ public:
                        const std::function<void(UIEventReceiver&)>& deliver);
 
     // Forgets pressed, hovered and selected objects and the current touch (tests).
-    static void ResetStatics();
+    static void ResetForTests();
 
 private:
     static std::map<int, Engine::WeakRef<Engine::GameObject>>& Pressed();

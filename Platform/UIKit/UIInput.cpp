@@ -2,6 +2,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Utf8.h"
 #include "Platform/UIKit/UILabel.h"
 
@@ -15,8 +16,8 @@ Engine::WeakRef<UIInput>& Selected() {
 // Clears the current-field slot on every path, so a throwing delegate cannot leave it set.
 class CurrentInputScope {
 public:
-    explicit CurrentInputScope(UIInput* input) { UIInput::current = input; }
-    ~CurrentInputScope() { UIInput::current = nullptr; }
+    explicit CurrentInputScope(UIInput* input) { UIInput::current() = input; }
+    ~CurrentInputScope() { UIInput::current() = nullptr; }
     CurrentInputScope(const CurrentInputScope&) = delete;
     CurrentInputScope& operator=(const CurrentInputScope&) = delete;
 };
@@ -39,6 +40,16 @@ std::string DropLastCodePoint(const std::string& text) {
 }
 
 }  // namespace
+
+std::shared_ptr<TouchScreenKeyboard>& UIInput::mKeyboard() {
+    static std::shared_ptr<TouchScreenKeyboard> slot;
+    return slot;
+}
+
+UIInput*& UIInput::current() {
+    static UIInput* slot = nullptr;
+    return slot;
+}
 
 UIInput* UIInput::selection() { return Selected().get(); }
 
@@ -72,7 +83,7 @@ void UIInput::SetDefaultText(const std::string& value) {
 
 void UIInput::SetValue(const std::string& value) {
     if (mDoInit) Init();
-    if (mKeyboard && isSelected()) mKeyboard->text = value;
+    if (mKeyboard() && isSelected()) mKeyboard()->text = value;
     ApplyValue(value);
 }
 
@@ -101,7 +112,7 @@ void UIInput::UpdateLabel() {
 }
 
 void UIInput::ExecuteOnChange() {
-    if (current != nullptr) return;
+    if (current() != nullptr) return;
     CurrentInputScope scope(this);
     EventDelegate::Execute(onChange);
 }
@@ -144,9 +155,9 @@ void UIInput::OnSelectEvent() {
 
 void UIInput::OnDeselectEvent() {
     if (!isSelected()) return;
-    if (mKeyboard) {
-        mKeyboard->SetActive(false);
-        mKeyboard = nullptr;
+    if (mKeyboard()) {
+        mKeyboard()->SetActive(false);
+        mKeyboard() = nullptr;
     }
     mWaitForKeyboard = false;
     Selected().reset();
@@ -162,7 +173,7 @@ void UIInput::Update() {
 }
 
 void UIInput::UpdateKeyboard() {
-    if (!mKeyboard) {
+    if (!mKeyboard()) {
         const bool hidden = inputShouldBeHidden();
         std::string handed;
         if (hidden) {
@@ -172,26 +183,26 @@ void UIInput::UpdateKeyboard() {
             mSelectionStart = mSelectionEnd;
         }
         mWaitForKeyboard = true;
-        TouchScreenKeyboard::hideInput = hidden;
+        TouchScreenKeyboard::hideInput() = hidden;
         const UILabel* l = label.get();
         const bool multiLine = l != nullptr && l->multiLine() && !hideInput;
         if (inputType == InputType::Password) {
-            mKeyboard = TouchScreenKeyboard::Open(handed, keyboardType, false, false, true);
+            mKeyboard() = TouchScreenKeyboard::Open(handed, keyboardType, false, false, true);
         } else {
-            mKeyboard = TouchScreenKeyboard::Open(handed, keyboardType,
-                                                  inputType == InputType::AutoCorrect && !hidden, multiLine,
-                                                  false, false, mDefaultText);
+            mKeyboard() = TouchScreenKeyboard::Open(handed, keyboardType,
+                                                    inputType == InputType::AutoCorrect && !hidden, multiLine,
+                                                    false, false, mDefaultText);
         }
         return;
     }
-    std::shared_ptr<TouchScreenKeyboard> keyboard = mKeyboard;
+    std::shared_ptr<TouchScreenKeyboard> keyboard = mKeyboard();
     if (keyboard->active()) mWaitForKeyboard = false;
     const bool done = keyboard->status() == TouchScreenKeyboard::Status::Done;
     if (keyboard->active() && !done) TakeKeyboardText(keyboard->text);
     if (done || !keyboard->active()) {
         if (keyboard->status() != TouchScreenKeyboard::Status::Canceled) Submit();
         keyboard->SetActive(false);
-        if (mKeyboard == keyboard) mKeyboard = nullptr;
+        if (mKeyboard() == keyboard) mKeyboard() = nullptr;
         SetIsSelected(false);
         mCached.clear();
     }
@@ -210,13 +221,19 @@ void UIInput::TakeKeyboardText(const std::string& text) {
     } else if (text != "|") {
         ApplyValue(mValue + (text.front() == '|' ? text.substr(1) : text));
     }
-    if (mKeyboard) mKeyboard->text = "|";
+    if (mKeyboard()) mKeyboard()->text = "|";
     mCached = "|";
 }
 
-void UIInput::ResetStatics() {
-    if (mKeyboard) mKeyboard->SetActive(false);
-    mKeyboard = nullptr;
-    current = nullptr;
+void UIInput::ResetForTests() {
+    if (mKeyboard()) mKeyboard()->SetActive(false);
+    mKeyboard() = nullptr;
+    current() = nullptr;
     Selected().reset();
 }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UIInput", &UIInput::ResetForTests};
+
+}  // namespace

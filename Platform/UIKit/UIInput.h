@@ -42,9 +42,9 @@ public:
     enum class InputType { Standard, AutoCorrect, Password };
 
     // The field whose onSubmit or onChange delegates are running.
-    static inline UIInput* current = nullptr;
+    static UIInput*& current();
     // The keyboard open for the selected field, shared by all fields of the process.
-    static inline std::shared_ptr<TouchScreenKeyboard> mKeyboard;
+    static std::shared_ptr<TouchScreenKeyboard>& mKeyboard();
 
     // The selected field, or null.
     static UIInput* selection();
@@ -83,7 +83,7 @@ public:
     void OnSelect(bool selected) override;
 
     // Closes the keyboard and forgets the selection (tests).
-    static void ResetStatics();
+    static void ResetForTests();
 
 protected:
     void Start() override;

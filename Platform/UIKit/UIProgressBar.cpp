@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/UIKit/BoxCollider.h"
 #include "Platform/UIKit/UISprite.h"
+
+UIProgressBar*& UIProgressBar::current() {
+    static UIProgressBar* slot = nullptr;
+    return slot;
+}
 
 void UIProgressBar::SetValue(float value) {
     value = std::clamp(value, 0.0f, 1.0f);
@@ -16,11 +22,11 @@ void UIProgressBar::SetValue(float value) {
 
 void UIProgressBar::NotifyChange() {
     // A bar that changes another bar from its own delegates does not run that bar's delegates.
-    if (current != nullptr) return;
+    if (current() != nullptr) return;
     struct ClearCurrent {
-        ~ClearCurrent() { UIProgressBar::current = nullptr; }
+        ~ClearCurrent() { UIProgressBar::current() = nullptr; }
     } clear;
-    current = this;
+    current() = this;
     EventDelegate::Execute(onChange);
 }
 
@@ -55,3 +61,12 @@ void UIProgressBar::ForceUpdate() {
     auto* sprite = dynamic_cast<UISprite*>(foregroundWidget.get());
     if (sprite != nullptr && sprite->type == UISprite::Type::Filled) sprite->SetFillAmount(mValue);
 }
+
+void UIProgressBar::ResetForTests() { current() = nullptr; }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UIProgressBar",
+                                       &UIProgressBar::ResetForTests};
+
+}  // namespace

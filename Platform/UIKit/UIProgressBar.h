@@ -24,7 +24,9 @@ public:
     enum class FillDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     // The bar whose onChange delegates are running.
-    static inline UIProgressBar* current = nullptr;
+    static UIProgressBar*& current();
+    // Empties the current slot (tests).
+    static void ResetForTests();
 
     UIProgressBar() = default;
     UIProgressBar(const UIProgressBar&) = default;

@@ -3,7 +3,18 @@
 #include <algorithm>
 
 #include "Platform/Engine/Application.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Shader.h"
+
+UIRoot::GetTrueTypeFont& UIRoot::getTrueTypeFont() {
+    static UIRoot::GetTrueTypeFont slot;
+    return slot;
+}
+
+UIRoot::GetShader& UIRoot::getShader() {
+    static UIRoot::GetShader slot;
+    return slot;
+}
 
 std::vector<UIRoot*>& UIRoot::Roots() {
     static std::vector<UIRoot*> roots;
@@ -13,7 +24,7 @@ std::vector<UIRoot*>& UIRoot::Roots() {
 const std::vector<UIRoot*>& UIRoot::list() { return Roots(); }
 
 Engine::Shader* UIRoot::FindShader(const std::string& name) {
-    if (getShader) return getShader(name);
+    if (getShader()) return getShader()(name);
     return Engine::Shader::Find(name);
 }
 
@@ -29,8 +40,14 @@ void UIRoot::OnDisable() {
     roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
 }
 
-void UIRoot::ResetStatics() {
-    getShader = nullptr;
-    getTrueTypeFont = nullptr;
+void UIRoot::ResetForTests() {
+    getShader() = nullptr;
+    getTrueTypeFont() = nullptr;
     Roots().clear();
 }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UIRoot", &UIRoot::ResetForTests};
+
+}  // namespace

@@ -32,8 +32,8 @@ public:
     using GetShader = std::function<Engine::Shader*(const std::string& name)>;
     using GetTrueTypeFont = std::function<std::shared_ptr<Font>(const std::shared_ptr<Font>& font)>;
 
-    static inline GetShader getShader;
-    static inline GetTrueTypeFont getTrueTypeFont;
+    static GetShader& getShader();
+    static GetTrueTypeFont& getTrueTypeFont();
 
     // The kit's one shader look-up by name. With `getShader` set it returns what the hook returns,
     // even nothing, and asks nobody else; with the hook empty it asks the engine's registry.
@@ -53,7 +53,7 @@ public:
     double pixelSizeAdjustment() const;
 
     // Empties both hooks and the list of roots (tests).
-    static void ResetStatics();
+    static void ResetForTests();
 
 protected:
     void OnEnable() override;

@@ -272,7 +272,7 @@ void UIScrollView::Press(bool pressed) {
         if (!mShouldMove) return;
         mPressed = true;
         mDragStarted = false;
-        mDragID = UICamera::currentTouchID;
+        mDragID = UICamera::currentTouchID();
         mMomentum = {};
         DisableSpring();
         return;
@@ -289,7 +289,7 @@ void UIScrollView::Press(bool pressed) {
 }
 
 void UIScrollView::Drag(Engine::Vector2 delta) {
-    if (!mPressed || mDragID != UICamera::currentTouchID) return;
+    if (!mPressed || mDragID != UICamera::currentTouchID()) return;
     Engine::Vector3 offset;
     switch (movement) {
         case Movement::Horizontal:

@@ -4,7 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
+
+UITweener*& UITweener::current() {
+    static UITweener* slot = nullptr;
+    return slot;
+}
 
 float UITweener::amountPerDelta() const {
     const float amount = duration > 0 ? 1.0f / duration : 1000.0f;
@@ -74,9 +80,9 @@ void UITweener::DoUpdate() {
     Sample(mFactor, true);
     SetEnabled(false);
     struct ClearCurrent {
-        ~ClearCurrent() { UITweener::current = nullptr; }
+        ~ClearCurrent() { UITweener::current() = nullptr; }
     } clear;
-    current = this;
+    current() = this;
     EventDelegate::Execute(onFinished);
 }
 
@@ -108,3 +114,11 @@ void UITweener::Sample(float factor, bool isFinished) {
     if (animationCurve) value = animationCurve(value);
     OnUpdate(value, isFinished);
 }
+
+void UITweener::ResetForTests() { current() = nullptr; }
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UITweener", &UITweener::ResetForTests};
+
+}  // namespace

@@ -46,7 +46,9 @@ public:
     enum class Style { Once, Loop, PingPong };
 
     // The tween whose onFinished delegates are running.
-    static inline UITweener* current = nullptr;
+    static UITweener*& current();
+    // Empties the current slot (tests).
+    static void ResetForTests();
 
     Method method = Method::Linear;
     Style style = Style::Once;

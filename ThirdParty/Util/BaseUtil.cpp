@@ -13,6 +13,7 @@
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Utf8.h"
 #include "ThirdParty/Util/CipherSettings.h"
 
@@ -170,3 +171,10 @@ int64_t BaseUtil::GetTimeStamp() {
 }
 
 }  // namespace ThirdParty
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Services, "BaseUtil",
+                                       &ThirdParty::BaseUtil::ResetForTests};
+
+}  // namespace

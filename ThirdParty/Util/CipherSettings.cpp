@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Platform/Engine/ResetRegistration.h"
+
 namespace ThirdParty {
 
 namespace {
@@ -39,6 +41,13 @@ void CipherSettings::Set(std::string key, std::string iv) {
     State().iv = std::move(iv);
 }
 
-void CipherSettings::Reset() { Set(kDefaultKey, kDefaultIv); }
+void CipherSettings::ResetForTests() { Set(kDefaultKey, kDefaultIv); }
 
 }  // namespace ThirdParty
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Services, "CipherSettings",
+                                       &ThirdParty::CipherSettings::ResetForTests};
+
+}  // namespace

@@ -23,7 +23,7 @@ public:
     static std::string Iv();
     static void Set(std::string key, std::string iv);
     // Back to the defaults.
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace ThirdParty

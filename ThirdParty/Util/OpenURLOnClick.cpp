@@ -7,7 +7,7 @@
 void OpenURLOnClick::OnClick() {
     UILabel* label = GetComponent<UILabel>();
     if (label == nullptr) return;
-    const std::string url = label->GetUrlAtPosition(UICamera::lastWorldPosition);
+    const std::string url = label->GetUrlAtPosition(UICamera::lastWorldPosition());
     if (url.empty()) return;
     ThirdParty::ThirdPartyWrapper::OpenURL(url);
 }

@@ -14,6 +14,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "ThirdParty/Wrapper/ManagedThreadId.h"
 
 namespace ThirdParty::Extensions {
@@ -137,3 +138,10 @@ std::string LogUtils::ExceptionText(const std::exception& e) {
 }
 
 }  // namespace ThirdParty::Extensions
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Services, "LogUtils",
+                                       &ThirdParty::Extensions::LogUtils::ResetForTests};
+
+}  // namespace

@@ -13,12 +13,13 @@ class MinigamePlatform {
 public:
     MinigamePlatform() = default;
 
-    static inline std::string ios = "ios";
-    static inline std::string android = "android";
-    static inline std::string ohos = "ohos";
-    static inline std::string windows = "windows";
-    static inline std::string mac = "mac";
-    static inline std::string devtools = "devtools";
+    // Defined in the source file, so that a program using the names links the reset with them.
+    static std::string ios;
+    static std::string android;
+    static std::string ohos;
+    static std::string windows;
+    static std::string mac;
+    static std::string devtools;
 
     // Puts the six names back (tests).
     static void ResetForTests();

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Platform/Analytics/AutoTrackEventType.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "ThirdParty/Util/BaseUtil.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
@@ -186,3 +187,10 @@ std::string TDAnalyticsWrapper::GetDistinctId() { return Client().GetDistinctId(
 void TDAnalyticsWrapper::EnableThirdPartySharing(const std::string& /*shareType*/) {}
 
 }  // namespace ThirdParty
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Services, "TDAnalyticsWrapper",
+                                       &ThirdParty::TDAnalyticsWrapper::ResetForTests};
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "ThirdParty/Wrapper/ConstDefs.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/TDAnalyticsWrapper.h"
@@ -205,3 +206,10 @@ bool ThirdPartyWrapper::AcceptsCertificate(const Engine::ServerCertificateCheck&
 }
 
 }  // namespace ThirdParty
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Services, "ThirdPartyWrapper",
+                                       &ThirdParty::ThirdPartyWrapper::ResetForTests};
+
+}  // namespace

@@ -67,6 +67,7 @@ TEST_F(CIRepliesTest, TheSuccessReplyTextIsNotRead) {
         Step(0.25);
         EXPECT_EQ(FunnelEvents(), (std::vector<std::string>{"track 1", "flush"}));
     }
+    FinishSplash();
 }
 
 TEST_F(CIRepliesTest, RepliesRecreateAWrapperThatIsGone) {
@@ -84,6 +85,7 @@ TEST_F(CIRepliesTest, RepliesRecreateAWrapperThatIsGone) {
     EXPECT_EQ(ObjectsNamed("ThirdPartyWrapper").size(), 1u);
     EXPECT_EQ(utilInterface->CallCount("InitUtils"), 3u);
     EXPECT_EQ(FunnelEvents(), (std::vector<std::string>{"track 1", "flush"}));
+    FinishSplash();
 }
 
 TEST_F(CIRepliesTest, AStartRequestAfterStartUpSetsUpTheFunnelAtOnce) {
@@ -91,6 +93,7 @@ TEST_F(CIRepliesTest, AStartRequestAfterStartUpSetsUpTheFunnelAtOnce) {
     scene.component->InitSDK();
     EXPECT_EQ(FunnelEvents(), (std::vector<std::string>{"track 1", "flush"}));
     EXPECT_EQ(utilInterface->CallCount("InitSDK"), 1u);
+    FinishSplash();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "EngineLauncher/CI.h"
+#include "Platform/Engine/ProcessStateRegistry.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/Time.h"
 #include "tests/EngineLauncher/SplashHarness.h"
@@ -87,6 +88,7 @@ TEST_F(CISplashTest, TheFirstWakeStartsThePlatformOnce) {
     ASSERT_EQ(wrappers.size(), 1u);
     EXPECT_TRUE(wrappers[0]->persistent());
     EXPECT_EQ(java->LiveHandleCount(), 0u);
+    FinishSplash();
 }
 
 TEST_F(CISplashTest, ReEntrySkipsTheSplashAndTheJavaStart) {
@@ -121,6 +123,7 @@ TEST_F(CISplashTest, AnotherInitSDKRequestAfterStartUpCallsNothing) {
     EXPECT_EQ(utilInterface->CallCount("InitSDK"), 1u);
     EXPECT_EQ(utilInterface->CallCount("InitUtils"), 1u);
     EXPECT_EQ(ObjectsNamed("ThirdPartyWrapper").size(), 1u);
+    FinishSplash();
 }
 
 TEST_F(CISplashTest, AFailedJavaStartDoesNotHoldTheSplash) {
@@ -132,8 +135,7 @@ TEST_F(CISplashTest, AFailedJavaStartDoesNotHoldTheSplash) {
     const Case cases[] = {{"InitSDK throws", false, 1}, {"no Java side", true, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetLauncherState();
-        TestSupport::ResetServicesState();
+        Engine::ProcessStateRegistry::ResetDownTo(Engine::ResetLayer::Sdk);
         if (c.removeJavaSide) {
             utilInterface.reset();
         } else {
@@ -154,7 +156,7 @@ TEST_F(CISplashTest, AFailedJavaStartDoesNotHoldTheSplash) {
 TEST_F(CISplashTest, AMissingFieldIsLoggedOnceAndItsStepSkipped) {
     for (const std::string field : {"ci", "spr", "spr2", "ready"}) {
         SCOPED_TRACE(field);
-        ResetLauncherState();
+        Engine::ProcessStateRegistry::ResetDownTo(Engine::ResetLayer::Launcher);
         layout = Layout{};
         layout.ci = field != "ci";
         layout.spr = field != "spr";

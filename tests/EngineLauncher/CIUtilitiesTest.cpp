@@ -135,6 +135,7 @@ TEST_F(CIUtilitiesTest, SmallQueriesAndActions) {
     EXPECT_FALSE(Engine::Application::IsQuitRequested());
     CI::ApplicationQuit();
     EXPECT_TRUE(Engine::Application::IsQuitRequested());
+    FinishSplash();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// The services harness plus the launcher's own process-wide state (the "platform started"
-// flag of the splash, the native unpack library's cached entry), and a first scene "Boot" laid
+// The services harness (whose reset covers the launcher's own state too: the "platform started"
+// flag of the splash, the native unpack library's cached entry) and a first scene "Boot" laid
 // out as the app's: the splash object "CI" with its component, the splash root with two logos,
 // and a plain launcher root.
 
@@ -9,6 +9,7 @@
 
 #include "EngineLauncher/CI.h"
 #include "EngineLauncher/NativeUnpackLibrary.h"
+#include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/SpriteRenderer.h"
 #include "tests/ThirdParty/ServicesHarness.h"
@@ -34,21 +35,20 @@ protected:
         Engine::WeakRef<CI> component;
     };
 
-    SplashHarness() {
-        ResetLauncherState();
-        Engine::SceneManager::RegisterScene("Boot", [this] { Build(); });
-    }
-    void TearDown() override {
-        ServicesHarness::TearDown();
-        ResetLauncherState();
-    }
+    SplashHarness() { RegisterBoot(); }
 
-    static void ResetLauncherState() {
-        CI::ResetForTests();
-        NativeUnpackLibrary::ResetForTests();
+    // Registers the scene "Boot" (again, after a test reset the process state itself).
+    void RegisterBoot() {
+        Engine::SceneManager::RegisterScene("Boot", [this] { Build(); });
     }
 
     void LoadBoot() { ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Boot")); }
+    // Plays the splash to its end, so that a test whose point lies elsewhere leaves no routine
+    // running.
+    void FinishSplash() {
+        EXPECT_TRUE(
+            RunUntil([] { return Engine::RoutineScheduler::Instance().RunningCount() == 0; }, 100, 0.25));
+    }
 
     Layout layout;
     Scene scene;

@@ -44,7 +44,7 @@ TEST_F(CBaseTimerTest, AStartStoresTheClockOrOneWhenTheClockIsNotPositive) {
     const Case cases[] = {{0, 1.75, 2}, {0.5, 1.25, 1.5}, {0.25, 1.0, 1.25}, {10, 10.75, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startClock);
-        Engine::Time::Reset();
+        Engine::Time::ResetForTests();
         AdvanceTo(c.startClock);
         CBaseTimer timer;
         timer.Startup(1.0f);

@@ -1,9 +1,8 @@
 #pragma once
 
-// The launcher harness plus a reset of the client services' process-wide state (local log path,
-// built cipher and its settings, the wrapper slot, the funnel singleton, the certificate policy,
-// the platform-name constants) and of the SDK's below them (bridge slots and class handle,
-// settings cache, endpoints, the two clients) before and after each test.
+// The launcher harness (whose reset covers the client services' state: local log path, built
+// cipher and its settings, the wrapper slot, the funnel singleton, the platform-name constants,
+// and everything below them) plus look-ups of scene objects and log lines.
 
 #include <string>
 #include <vector>
@@ -26,29 +25,8 @@
 
 namespace TestSupport {
 
-inline void ResetServicesState() {
-    ThirdParty::Extensions::LogUtils::ResetForTests();
-    ThirdParty::Extensions::MinigamePlatform::ResetForTests();
-    ThirdParty::BaseUtil::ResetForTests();
-    ThirdParty::CipherSettings::Reset();
-    ThirdParty::ThirdPartyWrapper::ResetForTests();
-    ThirdParty::TDAnalyticsWrapper::ResetForTests();
-    Engine::ServerCertificatePolicy::Reset();
-    Velkin::Platform::NativeAndroid::Reset();
-    Velkin::Configuration::Reset();
-    Velkin::Endpoint::Reset();
-    CrashReport::CrashReportClient::Reset();
-    Analytics::AnalyticsClient::Reset();
-}
-
 class ServicesHarness : public LauncherHarness {
 protected:
-    ServicesHarness() { ResetServicesState(); }
-    void TearDown() override {
-        LauncherHarness::TearDown();
-        ResetServicesState();
-    }
-
     // Live scene objects of that name.
     static std::vector<Engine::GameObject*> ObjectsNamed(const std::string& name) {
         std::vector<Engine::GameObject*> found;

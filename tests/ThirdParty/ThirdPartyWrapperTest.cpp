@@ -260,7 +260,7 @@ TEST_F(ThirdPartyWrapperTest, ALinkClickOpensTheLinkUnderTheLastHitPointOnly) {
     const std::pair<Engine::Vector3, bool> cases[] = {{{15, -10, 0}, false}, {{45, -10, 0}, true}};
     for (const auto& [hit, opens] : cases) {
         openedUrls->clear();
-        UICamera::lastWorldPosition = hit;
+        UICamera::lastWorldPosition() = hit;
         opener->OnClick();
         EXPECT_EQ(*openedUrls, opens ? std::vector<std::string>{"https://notice.example/1"}
                                      : std::vector<std::string>{});

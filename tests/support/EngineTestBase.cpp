@@ -1,32 +1,16 @@
 #include "tests/support/EngineTestBase.h"
 
-#include "Platform/Engine/Input.h"
-#include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/Player.h"
-#include "Platform/Engine/RoutineScheduler.h"
-#include "Platform/Engine/SceneManager.h"
-#include "Platform/Engine/SceneRegistry.h"
 #include "Platform/Engine/Time.h"
 
 namespace TestSupport {
 
-void ResetEngineState() {
-    Engine::RoutineScheduler::Instance().Reset();
-    Engine::SceneRegistry::Instance().Reset();
-    Engine::MessageQueue::Instance().Reset();
-    Engine::SceneManager::Reset();
-    Engine::Player::Instance().Reset();
-    Engine::Input::Reset();
-    Engine::Time::Reset();
-    Engine::Time::SetTimeScale(1);
-}
+EngineTestBase::EngineTestBase() { ResetProcessState(); }
 
-EngineTestBase::EngineTestBase() {
-    ResetEngineState();
-    Engine::Time::UseVirtualClock(kDefaultWallClockStart);
+void EngineTestBase::TearDown() {
+    LeftoverCheck::Report(leftovers_.EngineLeftovers());
+    ResetProcessState();
 }
-
-void EngineTestBase::TearDown() { ResetEngineState(); }
 
 void EngineTestBase::Step(double deltaSeconds) { Engine::Player::Instance().Step(deltaSeconds); }
 

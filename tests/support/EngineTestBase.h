@@ -1,28 +1,36 @@
 #pragma once
 
-// The smallest fixture for engine tests: a clean engine on the virtual clock, with a capturing
+// The smallest fixture for engine tests: a clean process on the virtual clock, with a capturing
 // log sink, and frame stepping. LauncherHarness builds on it.
+//
+// Before and after each test it resets every process-wide state the test program links in
+// (TestSupport::ResetProcessState). A class with such state registers its own reset; no fixture
+// keeps a list. Before the reset that ends a test, TearDown fails the test when it left work
+// behind: queued messages, running routines, a pending scene load. A test that means to leave
+// one says so with AllowLeftovers.
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "Platform/Engine/Debug.h"
+#include "tests/support/LeftoverCheck.h"
+#include "tests/support/ProcessState.h"
 
 namespace TestSupport {
 
-// Restores every process-wide engine state to its defaults: scene, routines, messages, scenes,
-// player hooks, clocks, input.
-void ResetEngineState();
-
 class EngineTestBase : public ::testing::Test {
 protected:
-    // 2026-01-01 00:00:00 UTC: the virtual wall clock starts here unless a test says otherwise.
-    static constexpr double kDefaultWallClockStart = 1767225600.0;
+    static constexpr double kDefaultWallClockStart = TestSupport::kDefaultWallClockStart;
 
     EngineTestBase();
-    // Tears the scene down before the fixture's members go, so callbacks never see a dead fixture.
+    // Reports leftovers, then tears the scene down before the fixture's members go, so callbacks
+    // never see a dead fixture.
     void TearDown() override;
+
+    // This test leaves that kind of work behind on purpose.
+    void AllowLeftovers(Leftover kind) { leftovers_.Allow(kind); }
+    const LeftoverCheck& leftoverCheck() const { return leftovers_; }
 
     // One frame of the player with the given delta (seconds).
     void Step(double deltaSeconds = 1.0 / 60);
@@ -33,6 +41,9 @@ protected:
     bool RunUntil(const std::function<bool()>& predicate, int frameLimit = 10000, double deltaSeconds = 1.0 / 60);
 
     Engine::LogCapture log;
+
+private:
+    LeftoverCheck leftovers_;
 };
 
 }  // namespace TestSupport

@@ -5,16 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "Platform/Analytics/AnalyticsClient.h"
-#include "Platform/CrashReport/CrashReportClient.h"
-#include "Platform/Engine/Caching.h"
-#include "Platform/Engine/CultureInfo.h"
-#include "Platform/Engine/PlayerPrefs.h"
-#include "Platform/Engine/Resources.h"
-#include "Platform/Engine/ServerCertificatePolicy.h"
-#include "Platform/Engine/Shader.h"
 #include "Platform/Engine/TimeZoneSetting.h"
-#include "Platform/Java/JavaBridge.h"
 
 namespace TestSupport {
 
@@ -37,23 +28,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& contents) {
 
 }  // namespace
 
-void ResetPlatformState() {
-    ResetEngineState();
-    Engine::PlayerPrefs::Reset();
-    Engine::Resources::Reset();
-    Engine::Shader::Reset();
-    Engine::Caching::Reset();
-    Engine::Application::Reset();
-    Engine::CultureInfo::Reset();
-    Engine::TimeZoneSetting::Reset();
-    Engine::ServerCertificatePolicy::Reset();
-    Java::JavaBridge::Reset();
-    CrashReport::CrashReportClient::Reset();
-    Analytics::AnalyticsClient::Reset();
-}
-
 LauncherHarness::LauncherHarness() {
-    ResetPlatformState();
     root = MakeTempRoot();
     persistentDataPath = root / "persistent";
     streamingAssetsPath = root / "streaming";
@@ -78,10 +53,12 @@ LauncherHarness::LauncherHarness() {
 
 void LauncherHarness::TearDown() {
     EngineTestBase::TearDown();
+    // Handles are counted once the reset has let go of every owner (scene objects, the SDK's
+    // cached class): one still live now was never released by anyone.
+    LeftoverCheck::Report(leftoverCheck().JavaHandleLeftovers(java->LiveHandleCount()));
     sdkWrapper.reset();
     utilInterface.reset();
     androidBuild.reset();
-    ResetPlatformState();
     java.reset();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

@@ -8,7 +8,9 @@
 //   - fresh temporary persistent-data, streaming-assets and resources folders, configured as
 //     the application's facts (an Android device on a local-area network by default);
 //   - a recording URL opener (`openedUrls`);
-//   - a reset of every process-wide state before and after the test.
+//   - a reset of every process-wide state before and after the test (EngineTestBase), and a
+//     failure when the test leaves a Java handle unreleased (allow it with
+//     `AllowLeftovers(Leftover::JavaHandles)`).
 //
 //   class SplashTest : public TestSupport::LauncherHarness {};
 //   TEST_F(SplashTest, ...) { WriteResource("UIString.txt", "..."); RunFor(2.5); ... }
@@ -26,12 +28,6 @@
 #include "tests/support/EngineTestBase.h"
 
 namespace TestSupport {
-
-// Resets everything process-wide that the platform keeps: the engine's state and the
-// application's facts, preferences, resources, shaders, caches, culture, time zone, certificate
-// policy, the Java side, and the crash-report and analytics clients. Subsystems above the platform
-// reset their own statics in their test folders' fixtures.
-void ResetPlatformState();
 
 class LauncherHarness : public EngineTestBase {
 protected:

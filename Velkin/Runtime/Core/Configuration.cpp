@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Resources.h"
 #include "Velkin/Runtime/Core/FileNotFoundException.h"
 #include "Velkin/Runtime/Model/Options/Endpoint.h"
@@ -62,7 +63,7 @@ std::string Configuration::GetConfigPath() {
     return fmt::format("Assets/{}/Resources/{}.asset", ConfigRootFolder, ConfigName);
 }
 
-void Configuration::Reset() { TheCache() = Cache(); }
+void Configuration::ResetForTests() { TheCache() = Cache(); }
 
 Configuration Configuration::FromAsset(const Engine::SettingsAsset& asset) {
     Configuration settings;
@@ -108,3 +109,10 @@ std::shared_ptr<Configuration> Configuration::Instance() {
 }
 
 }  // namespace Velkin
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Sdk, "Configuration",
+                                       &Velkin::Configuration::ResetForTests};
+
+}  // namespace

@@ -18,7 +18,7 @@
 //
 // The publishable key is a secret: nothing here logs it.
 //
-// Threading: main thread. Process-wide state: the cached settings, restored by `Reset()`.
+// Threading: main thread. Process-wide state: the cached settings, restored by `ResetForTests()`.
 
 #include <memory>
 #include <optional>
@@ -41,7 +41,7 @@ public:
     static std::shared_ptr<Configuration> Instance();
     // "Assets/VelkinSDK/Resources/VelkinSDKSettings.asset", where the authoring tools keep it.
     static std::string GetConfigPath();
-    static void Reset();
+    static void ResetForTests();
 
     // Reads the properties from a settings asset's object; missing keys keep the defaults.
     static Configuration FromAsset(const Engine::SettingsAsset& asset);

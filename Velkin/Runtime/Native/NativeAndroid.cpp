@@ -7,6 +7,7 @@
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/CrashReport/CrashReportClient.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Velkin/Runtime/Core/JsonReaderException.h"
 #include "Velkin/Runtime/Core/RecordJson.h"
@@ -100,7 +101,7 @@ const Java::AndroidJavaClass& NativeAndroid::Bridge() {
     return *state().jBridge;
 }
 
-void NativeAndroid::Reset() { state() = State(); }
+void NativeAndroid::ResetForTests() { state() = State(); }
 
 std::string NativeAndroid::TextMapJson(const std::optional<TextMap>& map) {
     if (!map) return "null";
@@ -413,3 +414,10 @@ const Engine::MessageTable* NativeAndroid::GetMessageTable() const {
 }
 
 }  // namespace Velkin::Platform
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Sdk, "NativeAndroid",
+                                       &Velkin::Platform::NativeAndroid::ResetForTests};
+
+}  // namespace

@@ -30,7 +30,7 @@
 // record that cannot be written, Core::JsonReaderException for a query answer that cannot be read.
 //
 // Threading: main thread only. Process-wide state (the class handle and the sixteen slots):
-// one accessor, restored by `Reset()`, which also gives the class handle back.
+// one accessor, restored by `ResetForTests()`, which also gives the class handle back.
 
 #include <optional>
 #include <string>
@@ -92,7 +92,7 @@ public:
     // Java::JavaException when the class cannot be opened; the next call tries again.
     static void EnsureStaticState();
     // Empties the slots and gives the class handle back (tests, and a host that restarts).
-    static void Reset();
+    static void ResetForTests();
 
     static void Setup(const SetupOptions& opts, ResultCallback<SetupResult> callback);
     static void Login(ResultCallback<LoginResult> callback);

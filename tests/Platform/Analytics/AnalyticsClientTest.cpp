@@ -18,12 +18,6 @@ using Json = nlohmann::ordered_json;
 
 class AnalyticsClientTest : public TestSupport::LauncherHarness {
 protected:
-    AnalyticsClientTest() { AnalyticsClient::Reset(); }
-    void TearDown() override {
-        AnalyticsClient::Reset();
-        LauncherHarness::TearDown();
-    }
-
     AnalyticsClient& client = AnalyticsClient::Instance();
 };
 

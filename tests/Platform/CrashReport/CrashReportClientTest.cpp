@@ -29,12 +29,6 @@ private:
 
 class CrashReportClientTest : public TestSupport::LauncherHarness {
 protected:
-    CrashReportClientTest() { CrashReportClient::Reset(); }
-    void TearDown() override {
-        CrashReportClient::Reset();
-        LauncherHarness::TearDown();
-    }
-
     void InitWithDsn(const std::string& dsn) {
         FixedOptions options([dsn](CrashReportOptions& o) { o.dsn = dsn; });
         client().Init(&options);
@@ -87,7 +81,7 @@ TEST_F(CrashReportClientTest, WhatLeavesTheClientDisabled) {
         EXPECT_EQ(client().IsEnabled(), c.enabled);
         client().CaptureMessage("m");
         EXPECT_EQ(client().Events().size(), c.enabled ? 1u : 0u);
-        CrashReportClient::Reset();
+        CrashReportClient::ResetForTests();
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProcessState.h"
+
 namespace {
 
 using Engine::Application;
@@ -16,8 +18,8 @@ using Engine::LogType;
 
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Application::Reset(); }
-    void TearDown() override { Application::Reset(); }
+    void SetUp() override { TestSupport::ResetProcessState(); }
+    void TearDown() override { TestSupport::ResetProcessState(); }
 };
 
 TEST_F(ApplicationTest, ConfigureReplacesEveryFactAndResetRestoresDefaults) {
@@ -47,7 +49,7 @@ TEST_F(ApplicationTest, ConfigureReplacesEveryFactAndResetRestoresDefaults) {
     EXPECT_EQ(Application::streamingAssetsPath(), "/data/app/assets");
     EXPECT_EQ(Application::resourcesPath(), "/data/app/resources");
 
-    Application::Reset();
+    Application::ResetForTests();
     EXPECT_EQ(Application::version(), "1.0.0");
     EXPECT_EQ(Application::platform(), Engine::RuntimePlatform::LinuxPlayer);
     EXPECT_EQ(Application::persistentDataPath(), "");
@@ -84,7 +86,7 @@ TEST_F(ApplicationTest, QuitIsRecordedUntilReset) {
     EXPECT_FALSE(Application::IsQuitRequested());
     Application::Quit();
     EXPECT_TRUE(Application::IsQuitRequested());
-    Application::Reset();
+    Application::ResetForTests();
     EXPECT_FALSE(Application::IsQuitRequested());
 }
 

@@ -9,14 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ProcessState.h"
+
 namespace {
 
 using Engine::CultureInfo;
 
 class CultureInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { CultureInfo::Reset(); }
-    void TearDown() override { CultureInfo::Reset(); }
+    void SetUp() override { TestSupport::ResetProcessState(); }
+    void TearDown() override { TestSupport::ResetProcessState(); }
 };
 
 TEST_F(CultureInfoTest, DefaultsToInvariantAndSwitchesByName) {
@@ -32,7 +34,7 @@ TEST_F(CultureInfoTest, DefaultsToInvariantAndSwitchesByName) {
     EXPECT_EQ(CultureInfo::CurrentCulture().Name(), "de-DE");
     EXPECT_EQ(CultureInfo::GetCulture("xx-YY"), nullptr);
 
-    CultureInfo::Reset();
+    CultureInfo::ResetForTests();
     EXPECT_EQ(&CultureInfo::CurrentCulture(), &CultureInfo::InvariantCulture());
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/TimeSpan.h"
 #include "Platform/Engine/TimeZoneSetting.h"
+#include "tests/support/ProcessState.h"
 
 namespace {
 
@@ -26,15 +27,11 @@ constexpr double kClockStart = 1767225600.0;
 class DateTimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Time::UseVirtualClock(kClockStart);
-        Engine::Time::Reset();
+        // The harness's clock starts at 2026-01-01 00:00:00 UTC: two-digit years are read against 2026.
+        TestSupport::ResetProcessState();
         TimeZoneSetting::UseFixedOffset(8 * 60);
     }
-    void TearDown() override {
-        TimeZoneSetting::Reset();
-        Engine::Time::UseRealClock();
-        Engine::Time::Reset();
-    }
+    void TearDown() override { TestSupport::ResetProcessState(); }
 };
 
 // Switches to a named zone, or skips the test on a machine without zoneinfo data.
@@ -204,7 +201,7 @@ TEST_F(DateTimeTest, ZoneNamesAreCheckedAndResetRestoresTheMachineZone) {
     EXPECT_FALSE(TimeZoneSetting::UseZoneName(""));
     EXPECT_EQ(TimeZoneSetting::Describe(), "Asia/Shanghai");
 
-    TimeZoneSetting::Reset();
+    TimeZoneSetting::ResetForTests();
     EXPECT_EQ(TimeZoneSetting::CurrentMode(), TimeZoneSetting::Mode::Machine);
     EXPECT_EQ(TimeZoneSetting::Describe(), "machine");
 }

@@ -21,6 +21,7 @@
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
 #include "tests/support/EngineTestBase.h"
+#include "tests/support/ProcessState.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ TEST_P(FrameGuardTest, AThrowingCallbackLeavesTheRestOfTheFrameAndLaterFramesRun
     EXPECT_FALSE(player.inFrame());
     std::vector<std::string> lines(c.everyFrame ? 2 : 1, c.line);
     EXPECT_EQ(ExceptionLines(log), lines);
+    witness->StopAllCoroutines();
 }
 
 const ThrowerCase kThrowers[] = {
@@ -220,7 +222,7 @@ TEST_F(BootGuardTest, AThrowingHookOrFirstSceneLeavesTheLaterStartupPhasesRunnin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestSupport::ResetEngineState();
+        TestSupport::ResetProcessState();
         log.Clear();
         events.clear();
         Engine::Player& player = Engine::Player::Instance();

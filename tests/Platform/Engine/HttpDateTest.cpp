@@ -9,6 +9,7 @@
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/TimeZoneSetting.h"
+#include "tests/support/ProcessState.h"
 
 namespace {
 
@@ -19,16 +20,11 @@ using Engine::HttpDate;
 class HttpDateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // 2026-01-01 00:00:00 UTC: two-digit years are read against 2026.
-        Engine::Time::UseVirtualClock(1767225600.0);
-        Engine::Time::Reset();
+        // The harness's clock starts at 2026-01-01 00:00:00 UTC: two-digit years are read against 2026.
+        TestSupport::ResetProcessState();
         Engine::TimeZoneSetting::UseFixedOffset(8 * 60);
     }
-    void TearDown() override {
-        Engine::TimeZoneSetting::Reset();
-        Engine::Time::UseRealClock();
-        Engine::Time::Reset();
-    }
+    void TearDown() override { TestSupport::ResetProcessState(); }
 };
 
 TEST_F(HttpDateTest, ParsesTheThreeFormsToUtc) {

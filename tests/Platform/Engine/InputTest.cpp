@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ProcessState.h"
+
 namespace {
 
 using Engine::Input;
@@ -9,8 +11,8 @@ using Engine::KeyCode;
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override { Input::Reset(); }
-    void TearDown() override { Input::Reset(); }
+    void SetUp() override { TestSupport::ResetProcessState(); }
+    void TearDown() override { TestSupport::ResetProcessState(); }
 };
 
 TEST_F(InputTest, PressIsDownForExactlyTheNextFrame) {
@@ -42,7 +44,7 @@ TEST_F(InputTest, ResetDropsPendingAndCurrentPresses) {
     Input::PressKey(KeyCode::Escape);
     Input::BeginFrame();
     Input::PressKey(KeyCode::Space);
-    Input::Reset();
+    Input::ResetForTests();
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
     Input::BeginFrame();
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));

@@ -13,6 +13,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/ProcessState.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,6 +35,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 class PlayerPrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TestSupport::ResetProcessState();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = fs::temp_directory_path() /
                   ("prefs-" + std::to_string(::getpid()) + "-" + info->name());
@@ -41,12 +44,10 @@ protected:
         Engine::ApplicationSettings settings;
         settings.persistentDataPath = folder_.string();
         Engine::Application::Configure(settings);
-        PlayerPrefs::Reset();
     }
 
     void TearDown() override {
-        PlayerPrefs::Reset();
-        Engine::Application::Reset();
+        TestSupport::ResetProcessState();
         std::error_code error;
         fs::remove_all(folder_, error);
     }
@@ -177,7 +178,7 @@ TEST_F(PlayerPrefsTest, UnreadableStoreReadsEmptyWithOneWarningAndStaysUntilSave
     for (const std::string& contents : cases) {
         SCOPED_TRACE(contents);
         WriteText(store(), contents);
-        PlayerPrefs::Reset();
+        PlayerPrefs::ResetForTests();
         LogCapture log;
 
         EXPECT_FALSE(PlayerPrefs::HasKey("k"));
@@ -203,8 +204,8 @@ TEST_F(PlayerPrefsTest, StoreThatIsAFolderReadsEmptyWithOneWarning) {
 }
 
 TEST_F(PlayerPrefsTest, WithoutAPersistentFolderValuesStayInMemory) {
-    Engine::Application::Reset();
-    PlayerPrefs::Reset();
+    Engine::Application::ResetForTests();
+    PlayerPrefs::ResetForTests();
     LogCapture log;
     PlayerPrefs::SetInt("k", 4);
     PlayerPrefs::Save();

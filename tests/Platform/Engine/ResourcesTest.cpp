@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/ProcessState.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,6 +27,7 @@ using Engine::TextAsset;
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TestSupport::ResetProcessState();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         base_ = fs::temp_directory_path() / ("resources-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(base_);
@@ -33,12 +36,10 @@ protected:
         Engine::ApplicationSettings settings;
         settings.resourcesPath = root_.string();
         Engine::Application::Configure(settings);
-        Resources::Reset();
     }
 
     void TearDown() override {
-        Resources::Reset();
-        Engine::Application::Reset();
+        TestSupport::ResetProcessState();
         std::error_code error;
         fs::remove_all(base_, error);
     }
@@ -98,7 +99,7 @@ TEST_F(ResourcesTest, MissingAssetsLoadNothingSilently) {
     EXPECT_EQ(Resources::Load<SettingsAsset>("OnlyText"), nullptr) << "a settings asset is a .json file";
     EXPECT_TRUE(log.Entries().empty());
 
-    Engine::Application::Reset();
+    Engine::Application::ResetForTests();
     EXPECT_EQ(Resources::Load<TextAsset>("OnlyText"), nullptr) << "no resources folder configured";
 }
 
@@ -157,12 +158,12 @@ TEST_F(ResourcesTest, DestroyedAssetIsNoticedAndTheNextLoadMakesANewObject) {
     auto third = Resources::Load<SettingsAsset>("VelkinSDKSettings");
     EXPECT_NE(third, reloaded);
 
-    Resources::Reset();
+    Resources::ResetForTests();
     EXPECT_FALSE(Object::IsValid(third.get()));
 }
 
 TEST(ShaderTest, LookupIsByExactName) {
-    Engine::Shader::Reset();
+    Engine::Shader::ResetForTests();
     Engine::Shader* text = Engine::Shader::Register("Unlit/Text");
     Engine::Shader* colored = Engine::Shader::Register("Unlit/Transparent Colored");
     ASSERT_NE(text, nullptr);
@@ -174,16 +175,16 @@ TEST(ShaderTest, LookupIsByExactName) {
     for (const char* near : {"unlit/text", "Unlit/Text ", "Unlit/Tex", "Hidden/Unlit/Text 1", ""}) {
         EXPECT_EQ(Engine::Shader::Find(near), nullptr) << near;
     }
-    Engine::Shader::Reset();
+    Engine::Shader::ResetForTests();
     EXPECT_EQ(Engine::Shader::Find("Unlit/Text"), nullptr);
 }
 
 TEST(CachingTest, ClearCacheCountsItsCalls) {
-    Engine::Caching::Reset();
+    Engine::Caching::ResetForTests();
     EXPECT_TRUE(Engine::Caching::ClearCache());
     EXPECT_TRUE(Engine::Caching::ClearCache());
     EXPECT_EQ(Engine::Caching::clearCacheCount(), 2);
-    Engine::Caching::Reset();
+    Engine::Caching::ResetForTests();
     EXPECT_EQ(Engine::Caching::clearCacheCount(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/SceneRegistry.h"
 #include "tests/support/EngineTestBase.h"
+#include "tests/support/ProcessState.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ public:
 TEST_F(SceneTest, ADestructorThatCreatesAnObjectLeavesTheRegistryWhole) {
     for (int fillers = 0; fillers < 40; ++fillers) {
         SCOPED_TRACE(fillers);
-        TestSupport::ResetEngineState();
+        TestSupport::ResetProcessState();
         for (bool wholeObject : {false, true}) {
             // The host comes before the fillers, so the free goes on walking after the spawn.
             auto* host = Engine::GameObject::Create("Host");

@@ -11,6 +11,7 @@
 
 #include "Platform/Engine/CultureInfo.h"
 #include "Platform/Engine/DateTime.h"
+#include "tests/support/ProcessState.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ using Engine::FormatArg;
 
 class StringFormatTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::CultureInfo::Reset(); }
-    void TearDown() override { Engine::CultureInfo::Reset(); }
+    void SetUp() override { TestSupport::ResetProcessState(); }
+    void TearDown() override { TestSupport::ResetProcessState(); }
 };
 
 struct FormatCase {

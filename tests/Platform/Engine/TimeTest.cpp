@@ -5,7 +5,7 @@
 namespace {
 
 TEST(TimeTest, ScaledTimeFollowsScaleAndUnscaledDoesNot) {
-    Engine::Time::Reset();
+    Engine::Time::ResetForTests();
     Engine::Time::SetTimeScale(0.5);
     Engine::Time::Advance(0.2);
     EXPECT_DOUBLE_EQ(Engine::Time::deltaTime(), 0.1);
@@ -15,7 +15,7 @@ TEST(TimeTest, ScaledTimeFollowsScaleAndUnscaledDoesNot) {
     EXPECT_DOUBLE_EQ(Engine::Time::time(), 0.1);
     EXPECT_DOUBLE_EQ(Engine::Time::unscaledTime(), 0.4);
     EXPECT_EQ(Engine::Time::frameCount(), 2);
-    Engine::Time::Reset();
+    Engine::Time::ResetForTests();
 }
 
 }  // namespace

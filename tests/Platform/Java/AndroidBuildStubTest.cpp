@@ -3,16 +3,15 @@
 #include "Platform/Java/AndroidBuildStub.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/JavaBridge.h"
+#include "tests/support/EngineTestBase.h"
 
 namespace {
 
 using Java::AndroidJavaClass;
 using Text = std::optional<std::string>;
 
-class AndroidBuildStubTest : public ::testing::Test {
+class AndroidBuildStubTest : public TestSupport::EngineTestBase {
 protected:
-    void TearDown() override { Java::JavaBridge::Reset(); }
-
     std::shared_ptr<Java::InProcessJavaBackend> backend_ = Java::InProcessJavaBackend::Install();
     Java::AndroidBuildStub build_{*backend_};
 };

@@ -11,6 +11,7 @@
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/InProcessJavaBackend.h"
 #include "Platform/Java/JavaBridge.h"
+#include "tests/support/EngineTestBase.h"
 
 namespace {
 
@@ -36,10 +37,9 @@ static_assert(!Java::JavaArgument<std::nullptr_t>);
 
 constexpr const char* kEcho = "com.example.Echo";
 
-class JavaBridgeTest : public ::testing::Test {
+class JavaBridgeTest : public TestSupport::EngineTestBase {
 protected:
     void SetUp() override {
-        Engine::MessageQueue::Instance().Reset();
         backend_ = Java::InProcessJavaBackend::Install();
         echo_ = backend_->RegisterClass(kEcho);
         // One static method per value kind that answers its first argument.
@@ -52,11 +52,6 @@ protected:
         singleton_ = echo_->NewObject();
         echo_->DefineStaticMethod("getInstance", JavaType::Object, Java::NoParameters()).Returns(singleton_);
         echo_->DefineMethod("GetCode", JavaType::Int, Java::NoParameters()).Returns(int32_t{7});
-    }
-
-    void TearDown() override {
-        Java::JavaBridge::Reset();
-        Engine::MessageQueue::Instance().Reset();
     }
 
     template <typename R, typename Arg>
@@ -292,7 +287,7 @@ TEST_F(JavaBridgeTest, CallsAreRecordedSafelyWhileAnotherThreadReadsAndScripts) 
 
 TEST_F(JavaBridgeTest, HandlesGoBackToTheBackendThatIssuedThemAfterAReset) {
     std::optional<AndroidJavaClass> echo(std::in_place, kEcho);
-    Java::JavaBridge::Reset();
+    Java::JavaBridge::ResetForTests();
     EXPECT_EQ(backend_->LiveHandleCount(), 1u);
     // The class still works through the backend that issued it.
     EXPECT_EQ(echo->CallStatic<int32_t>("echo_int", 5), 5);

@@ -6,6 +6,7 @@
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/JavaBridge.h"
 #include "Platform/Java/MossbrewSdkInterfaceStub.h"
+#include "tests/support/EngineTestBase.h"
 
 namespace {
 
@@ -16,14 +17,8 @@ using Java::MossbrewSdkInterfaceStub;
 
 const std::string kInterface(MossbrewSdkInterfaceStub::kClassName);
 
-class MossbrewSdkInterfaceStubTest : public ::testing::Test {
+class MossbrewSdkInterfaceStubTest : public TestSupport::EngineTestBase {
 protected:
-    void SetUp() override { Engine::MessageQueue::Instance().Reset(); }
-    void TearDown() override {
-        Java::JavaBridge::Reset();
-        Engine::MessageQueue::Instance().Reset();
-    }
-
     // The launcher's call shape: class, then "getInstance", then the method; handles go back after.
     template <typename R = void, typename... Args>
     R CallOnSingleton(std::string_view method, Args&&... args) {

@@ -8,6 +8,7 @@
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/JavaBridge.h"
 #include "Platform/Java/VelkinSdkWrapperStub.h"
+#include "tests/support/EngineTestBase.h"
 
 namespace {
 
@@ -19,14 +20,8 @@ using Text = std::optional<std::string>;
 
 const std::string kWrapper(VelkinSdkWrapperStub::kClassName);
 
-class VelkinSdkWrapperStubTest : public ::testing::Test {
+class VelkinSdkWrapperStubTest : public TestSupport::EngineTestBase {
 protected:
-    void SetUp() override { Engine::MessageQueue::Instance().Reset(); }
-    void TearDown() override {
-        Java::JavaBridge::Reset();
-        Engine::MessageQueue::Instance().Reset();
-    }
-
     std::shared_ptr<Java::InProcessJavaBackend> backend_ = Java::InProcessJavaBackend::Install();
     VelkinSdkWrapperStub sdk_{*backend_};
 };

@@ -55,12 +55,12 @@ TEST_F(UIButtonTest, PressRunsDelegatesAndTheHookAsTheirConditionsSay) {
         std::vector<Engine::Transform*> hookCalls;
         button->onPress.emplace_back([&] {
             ++delegateRuns;
-            EXPECT_EQ(UIButton::current, button);
+            EXPECT_EQ(UIButton::current(), button);
         });
         button->clickAnimation = c.clickAnimation;
-        UIButton::scaleTweenButtonFunction = nullptr;
+        UIButton::scaleTweenButtonFunction() = nullptr;
         if (c.hookSet)
-            UIButton::scaleTweenButtonFunction = [&](Engine::Transform* t) { hookCalls.push_back(t); };
+            UIButton::scaleTweenButtonFunction() = [&](Engine::Transform* t) { hookCalls.push_back(t); };
         if (c.disabled) button->SetIsEnabled(false);
 
         if (c.release) {
@@ -69,11 +69,11 @@ TEST_F(UIButtonTest, PressRunsDelegatesAndTheHookAsTheirConditionsSay) {
             hookCalls.clear();
             UICamera::Release(c.touchId);
         } else {
-            if (c.otherButtonCurrent) UIButton::current = other;
+            if (c.otherButtonCurrent) UIButton::current() = other;
             UICamera::Press(button->gameObject(), c.touchId);
             if (c.otherButtonCurrent) {
-                EXPECT_EQ(UIButton::current, other);
-                UIButton::current = nullptr;
+                EXPECT_EQ(UIButton::current(), other);
+                UIButton::current() = nullptr;
             }
             UICamera::Release(c.touchId);
         }
@@ -83,7 +83,7 @@ TEST_F(UIButtonTest, PressRunsDelegatesAndTheHookAsTheirConditionsSay) {
         if (!hookCalls.empty()) {
             EXPECT_EQ(hookCalls[0], button->transform());
         }
-        EXPECT_EQ(UIButton::current, nullptr);
+        EXPECT_EQ(UIButton::current(), nullptr);
         EXPECT_EQ(button->state(),
                   c.disabled ? UIButtonColor::State::Disabled : UIButtonColor::State::Normal);
     }
@@ -92,7 +92,7 @@ TEST_F(UIButtonTest, PressRunsDelegatesAndTheHookAsTheirConditionsSay) {
 TEST_F(UIButtonTest, ClicksInsideTheDelayWindowRunDelayedAndDoNotMoveTheWindow) {
     UIButton* button = MakeButton("button");
     std::vector<bool> delayed;
-    button->onClick.emplace_back([&] { delayed.push_back(UIButton::current->DelayClick()); });
+    button->onClick.emplace_back([&] { delayed.push_back(UIButton::current()->DelayClick()); });
 
     Step(10.0);  // unscaled time 10.0
     UICamera::Click(button->gameObject());
@@ -104,13 +104,13 @@ TEST_F(UIButtonTest, ClicksInsideTheDelayWindowRunDelayedAndDoNotMoveTheWindow) 
     UICamera::Click(button->gameObject());
 
     EXPECT_EQ(delayed, (std::vector<bool>{false, true, false, true}));
-    EXPECT_EQ(UIButton::current, nullptr);
+    EXPECT_EQ(UIButton::current(), nullptr);
 }
 
 TEST_F(UIButtonTest, ExactlyTheDelayIsNotDelayedAndTheFirstWindowCountsFromZero) {
     UIButton* button = MakeButton("button");
     std::vector<bool> delayed;
-    button->onClick.emplace_back([&] { delayed.push_back(UIButton::current->DelayClick()); });
+    button->onClick.emplace_back([&] { delayed.push_back(UIButton::current()->DelayClick()); });
 
     Step(0.1);  // within 0.3 s of the start of the process
     UICamera::Click(button->gameObject());
@@ -131,9 +131,9 @@ TEST_F(UIButtonTest, ClicksNeedAnEnabledButtonAPrimaryTouchAndNoCurrentButton) {
 
     UICamera::Click(button->gameObject(), -2);
     UICamera::Click(button->gameObject(), -3);
-    UIButton::current = other;
+    UIButton::current() = other;
     UICamera::Click(button->gameObject(), 0);
-    UIButton::current = nullptr;
+    UIButton::current() = nullptr;
     button->SetIsEnabled(false);
     UICamera::Click(button->gameObject(), 0);
     EXPECT_EQ(runs, 0);
@@ -154,7 +154,7 @@ TEST_F(UIButtonTest, ThrowingPressDelegateLeavesNoCurrentButtonAndOtherButtonsSt
     UICamera::Press(broken->gameObject());
     UICamera::Release();
 
-    EXPECT_EQ(UIButton::current, nullptr);
+    EXPECT_EQ(UIButton::current(), nullptr);
     EXPECT_EQ(log.Count(LogType::Exception, "press handler failed"), 1);
     UICamera::Click(working->gameObject());
     EXPECT_EQ(clicks, 1);
@@ -168,11 +168,11 @@ TEST_F(UIButtonTest, ThrowingClickDelegateIsLoggedAndTheRestRunAsForAnAcceptedCl
         throw std::runtime_error("click handler failed");
     });
     button->onClick.emplace_back(
-        [&] { ran.push_back(UIButton::current->DelayClick() ? "second delayed" : "second"); });
+        [&] { ran.push_back(UIButton::current()->DelayClick() ? "second delayed" : "second"); });
     Step(1.0);
 
     UICamera::Click(button->gameObject());
-    EXPECT_EQ(UIButton::current, nullptr);
+    EXPECT_EQ(UIButton::current(), nullptr);
     Step(0.1);
     UICamera::Click(button->gameObject());
 

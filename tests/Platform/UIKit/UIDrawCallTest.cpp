@@ -23,7 +23,7 @@ protected:
         panel->SetClipping(clipping);
         auto* texture = Engine::GameObject::Create("Texture", panel->gameObject())->AddComponent<UITexture>();
         texture->SetShader(Engine::Shader::Register(shaderName));
-        UIRoot::getShader = [this](const std::string& name) -> Engine::Shader* {
+        UIRoot::getShader() = [this](const std::string& name) -> Engine::Shader* {
             asked.push_back(name);
             return name == known ? &answer : nullptr;
         };

@@ -1,10 +1,9 @@
 #pragma once
 
-// The engine fixture plus a clean UI kit: every static slot of the kit (hooks, current button,
-// dispatcher state, keyboard, localisation, text metrics) and the engine's shader registry are
-// emptied before and after each test.
+// The fixture of the UI kit's tests: the engine fixture, whose reset also empties every static
+// slot of the kit (hooks, current widgets, dispatcher state, keyboard, localisation, text
+// metrics), and the kit's headers.
 
-#include "Platform/Engine/Shader.h"
 #include "Platform/UIKit/FontMetrics.h"
 #include "Platform/UIKit/Localization.h"
 #include "Platform/UIKit/SpringPanel.h"
@@ -19,27 +18,7 @@
 
 namespace UIKitTesting {
 
-inline void ResetKitState() {
-    UIRoot::ResetStatics();
-    UIButton::ResetStatics();
-    UICamera::ResetStatics();
-    UIInput::ResetStatics();
-    TouchScreenKeyboard::ResetStatics();
-    Localization::ResetStatics();
-    FontMetrics::Use(nullptr);
-    UIProgressBar::current = nullptr;
-    UITweener::current = nullptr;
-    SpringPanel::current = nullptr;
-    Engine::Shader::Reset();
-}
-
-class UIKitTestBase : public TestSupport::EngineTestBase {
-protected:
-    UIKitTestBase() { ResetKitState(); }
-    void TearDown() override {
-        TestSupport::EngineTestBase::TearDown();
-        ResetKitState();
-    }
-};
+// Every slot of the kit registers its own reset, so the engine fixture's reset covers them.
+class UIKitTestBase : public TestSupport::EngineTestBase {};
 
 }  // namespace UIKitTesting

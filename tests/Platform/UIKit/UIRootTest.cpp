@@ -24,7 +24,7 @@ TEST_F(UIRootTest, FindShaderWithHookReturnsOnlyWhatTheHookAnswers) {
     Engine::Shader launcherText("Unlit/Text");
     std::vector<std::string> asked;
     // A hook that knows one name and answers nothing for every other one.
-    UIRoot::getShader = [&](const std::string& name) -> Engine::Shader* {
+    UIRoot::getShader() = [&](const std::string& name) -> Engine::Shader* {
         asked.push_back(name);
         return name == "Unlit/Text" ? &launcherText : nullptr;
     };
@@ -36,7 +36,7 @@ TEST_F(UIRootTest, FindShaderWithHookReturnsOnlyWhatTheHookAnswers) {
     EXPECT_NE(engineColored, nullptr);
     EXPECT_EQ(asked, (std::vector<std::string>{"Unlit/Text", "Unlit/Text", "Unlit/Transparent Colored"}));
 
-    UIRoot::getShader = nullptr;
+    UIRoot::getShader() = nullptr;
     EXPECT_EQ(UIRoot::FindShader("Unlit/Transparent Colored"), engineColored);
 }
 

@@ -72,7 +72,7 @@ TEST_F(UIScrollViewTest, SpringEndsExactlyOnTheTargetAndFinishesOnce) {
     SpringPanel* spring = SpringPanel::Begin(view->gameObject(), {0, 120, 0}, 8);
     spring->onFinished = [&] {
         ++finished;
-        EXPECT_EQ(SpringPanel::current, spring);
+        EXPECT_EQ(SpringPanel::current(), spring);
     };
 
     Step(1.0 / 60);
@@ -82,7 +82,7 @@ TEST_F(UIScrollViewTest, SpringEndsExactlyOnTheTargetAndFinishesOnce) {
     EXPECT_EQ(view->transform()->localPosition(), Vector3(0, 120, 0));
     EXPECT_EQ(panel->clipOffset(), Vector2(0, -120));
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(SpringPanel::current, nullptr);
+    EXPECT_EQ(SpringPanel::current(), nullptr);
     RunFrames(10);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(view->transform()->localPosition(), Vector3(0, 120, 0));
@@ -94,14 +94,14 @@ TEST_F(UIScrollViewTest, ADragHoldsTheViewThenMomentumCarriesItAndStopsOnce) {
     view->ResetPosition();
     Step();
 
-    UICamera::currentTouchID = 0;
+    UICamera::currentTouchID() = 0;
     view->Press(true);
     EXPECT_EQ(view->dragID(), 0);
     view->Drag({5, 40});
     EXPECT_TRUE(view->isDragging());
     EXPECT_EQ(view->transform()->localPosition(), Vector3(0, 340, 0));  // vertical only
     view->Press(false);
-    UICamera::currentTouchID = UICamera::kNoTouch;
+    UICamera::currentTouchID() = UICamera::kNoTouch;
     EXPECT_EQ(view->dragID(), UIScrollView::kNoDrag);
     EXPECT_GT(view->currentMomentum().magnitude(), 0.01);
 

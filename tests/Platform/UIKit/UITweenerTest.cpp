@@ -46,7 +46,7 @@ TEST_F(UITweenerTest, SamplesFollowTheDocumentedScheduleFrameByFrame) {
     int finishedRuns = 0;
     tween->onFinished.emplace_back([&] {
         ++finishedRuns;
-        EXPECT_EQ(UITweener::current, tween);
+        EXPECT_EQ(UITweener::current(), tween);
         EXPECT_FALSE(tween->enabled());
     });
     EXPECT_TRUE(frames.back().empty());

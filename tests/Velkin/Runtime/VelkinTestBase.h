@@ -1,8 +1,8 @@
 #pragma once
 
-// The fixture of the SDK's tests: the launcher harness plus a reset of the SDK's process-wide
-// state (bridge slots and class handle, settings cache, endpoints, the two clients) before and
-// after each test, and helpers for the settings asset and the bridge object.
+// The fixture of the SDK's tests: the launcher harness (whose reset covers the SDK's bridge slots
+// and class handle, settings cache and endpoints) and helpers for the settings asset and the
+// bridge object.
 
 #include <string>
 
@@ -15,23 +15,9 @@
 
 namespace VelkinTest {
 
-inline void ResetSdkState() {
-    Velkin::Platform::NativeAndroid::Reset();
-    Velkin::Configuration::Reset();
-    Velkin::Endpoint::Reset();
-    CrashReport::CrashReportClient::Reset();
-    Analytics::AnalyticsClient::Reset();
-}
-
 class VelkinTestBase : public TestSupport::LauncherHarness {
 protected:
     static constexpr const char* kPublishableKey = "pk-secret-0123";
-
-    VelkinTestBase() { ResetSdkState(); }
-    void TearDown() override {
-        ResetSdkState();
-        LauncherHarness::TearDown();
-    }
 
     void WriteSettings(const std::string& json) const { WriteResource("VelkinSDKSettings.json", json); }
     void WriteValidSettings(bool keepRendering = false) const {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Resources.h"
 
 namespace Velkin {
@@ -59,6 +60,12 @@ const std::string& Endpoint::CHINA() { return Load().china; }
 
 const std::string& Endpoint::GLOBAL() { return Load().global; }
 
-void Endpoint::Reset() { Slot().reset(); }
+void Endpoint::ResetForTests() { Slot().reset(); }
 
 }  // namespace Velkin
+
+namespace {
+
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Sdk, "Endpoint", &Velkin::Endpoint::ResetForTests};
+
+}  // namespace

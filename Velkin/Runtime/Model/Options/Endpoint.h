@@ -10,7 +10,7 @@
 //
 //   std::string host = Velkin::Endpoint::CHINA();
 //
-// Threading: main thread. Process-wide state: the values read, restored by `Reset()`.
+// Threading: main thread. Process-wide state: the values read, restored by `ResetForTests()`.
 
 #include <string>
 #include <string_view>
@@ -27,7 +27,7 @@ struct Endpoint {
     // Everywhere else.
     static const std::string& GLOBAL();
 
-    static void Reset();
+    static void ResetForTests();
 };
 
 }  // namespace Velkin

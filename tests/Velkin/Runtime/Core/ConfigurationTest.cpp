@@ -55,8 +55,8 @@ TEST_F(ConfigurationTest, TheChecksRunOnEveryCall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        Configuration::Reset();
-        Engine::Resources::Reset();
+        Configuration::ResetForTests();
+        Engine::Resources::ResetForTests();
         WriteSettings(c.json);
         EXPECT_THROW(Configuration::Instance(), std::invalid_argument);
         EXPECT_EQ(MessageOf([] { Configuration::Instance(); }), c.message);

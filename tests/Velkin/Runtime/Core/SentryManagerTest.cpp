@@ -185,7 +185,7 @@ TEST_F(SentryManagerTest, SetupTagsTheScope) {
     sdkWrapper->SetDeviceId("device-1");
     sdkWrapper->SetDistro("store");
     for (const Case& c : cases) {
-        CrashReport::CrashReportClient::Reset();
+        CrashReport::CrashReportClient::ResetForTests();
         sdkWrapper->SetVariant(c.variant);
         sdkWrapper->SetSubvariant(c.subvariant);
         SentryManager::Setup();

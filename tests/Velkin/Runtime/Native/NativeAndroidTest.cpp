@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ProcessStateRegistry.h"
 #include "Platform/Java/JavaException.h"
 #include "Velkin/Runtime/Core/JsonReaderException.h"
 #include "Velkin/Runtime/Model/Error/ErrorCode.h"
@@ -176,7 +177,7 @@ TEST_F(NativeAndroidTest, EachOperationCallsItsJavaMethodWithItsArguments) {
     }
     // One class handle, opened on first use and kept.
     EXPECT_EQ(java->LiveHandleCount(), 1u);
-    NativeAndroid::Reset();
+    NativeAndroid::ResetForTests();
     EXPECT_EQ(java->LiveHandleCount(), 0u);
 }
 
@@ -493,7 +494,9 @@ TEST_F(NativeAndroidTest, LoginSuccessVariants) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VelkinTest::ResetSdkState();
+        Engine::ProcessStateRegistry::ResetDownTo(Engine::ResetLayer::Sdk);
+        CrashReport::CrashReportClient::ResetForTests();
+        Analytics::AnalyticsClient::ResetForTests();
         Received<LoginResult> received;
         if (c.request) VelkinSDK::Login(received.Callback());
         sdkWrapper->PostSucceed("Login", c.text);
@@ -535,7 +538,7 @@ TEST_F(NativeAndroidTest, EveryLogoutSuccessLogsAnalyticsOutFirst) {
     EXPECT_EQ(*order, (std::vector<std::string>{"Logout", "UNKNOWN_ERROR"}));
     EXPECT_EQ(log.Count(Engine::LogType::Error, "VelkinSDKResult.CreateSuccessFromJson failed"), 1);
 
-    Platform::NativeAndroid::Reset();
+    Platform::NativeAndroid::ResetForTests();
     order->clear();
     sdkWrapper->PostSucceed("Logout", "{}");
     sdkWrapper->PostFailed("Logout", "{}");
