@@ -13,6 +13,9 @@
 
 #include "Platform/Engine/TextUtil.h"
 
+// The rules must come from the system's zoneinfo files, never from a download.
+static_assert(USE_OS_TZDB == 1 && HAS_REMOTE_API == 0 && AUTO_DOWNLOAD == 0);
+
 namespace Engine {
 
 namespace {
