@@ -50,8 +50,9 @@ Zone MachineZone() {
     if (const char* tz = std::getenv("TZ")) {
         std::string_view name = tz;
         if (name.starts_with(':')) name.remove_prefix(1);
-        if (name.starts_with("/usr/share/zoneinfo/"))
-            name.remove_prefix(std::string_view("/usr/share/zoneinfo/").size());
+        // A path into the database names the zone of that file.
+        static constexpr std::string_view kZoneFolder = "/usr/share/zoneinfo/";
+        if (name.starts_with(kZoneFolder)) name.remove_prefix(kZoneFolder.size());
         return name.empty() ? nullptr : LoadZone(name).value_or(nullptr);
     }
     try {
