@@ -1,6 +1,7 @@
 #pragma once
 
-// Internal to Platform/Crypto: the incremental message digest that Md5 and Sha256 are made of.
+// Internal to Platform/Crypto: the incremental message digest under MessageDigest, kept out of the
+// template so that the OpenSSL calls are compiled once for every algorithm.
 // One object hashes one stream at a time; Final hands out the digest and starts a new stream.
 // Not thread-safe; a moved-from object may only be destroyed or assigned to.
 

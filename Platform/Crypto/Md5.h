@@ -4,48 +4,24 @@
 // another, never for security: MD5 collisions are cheap to make, so nothing that must resist an
 // attacker may rely on it (package integrity uses Sha256 and Ed25519).
 //
-// One-shot:
 //   std::string hex = Crypto::Md5::Hex(bytes);          // "d41d8cd98f00b204e9800998ecf8427e" for none
-// Incremental, for files read in pieces:
-//   Crypto::Md5 md5;
-//   while (auto piece = reader.Next()) md5.Update(*piece);
-//   std::string hex = md5.FinalHex();                   // the object is ready for a new stream
 //
-// An object is not thread-safe; separate objects and the static calls may be used from any
-// thread. Errors from OpenSSL (out of memory, the algorithm disabled) throw CryptoError with
-// Code::Library.
+// The calls, the incremental use and the errors are those of MessageDigest.
 
-#include <array>
-#include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
+#include <cstddef>
 
-#include "Platform/Crypto/EvpDigest.h"
+#include "Platform/Crypto/MessageDigest.h"
 
 namespace Crypto {
 
-class Md5 {
-public:
+struct Md5Kind {
     static constexpr size_t kDigestSize = 16;
-    using Digest = std::array<uint8_t, kDigestSize>;
-
-    Md5();
-
-    Md5& Update(std::span<const uint8_t> bytes);
-    Md5& Update(std::string_view text);
-
-    // The digest of everything passed to Update since construction or the last Final; the
-    // object then starts a new, empty stream.
-    Digest Final();
-    std::string FinalHex();
-
-    static Digest Hash(std::span<const uint8_t> bytes);
-    static std::string Hex(std::span<const uint8_t> bytes);
-    static std::string Hex(std::string_view text);
-
-private:
-    detail::EvpDigest digest_;
+    static const EVP_MD* Algorithm();
 };
+
+using Md5 = MessageDigest<Md5Kind>;
+
+// Compiled once, in Md5.cpp.
+extern template class MessageDigest<Md5Kind>;
 
 }  // namespace Crypto

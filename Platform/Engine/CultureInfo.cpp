@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Platform/Engine/ResetRegistration.h"
+#include "Platform/Engine/TextUtil.h"
 
 namespace Engine {
 
@@ -59,9 +60,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Matches `symbol` at `pos`; a no-break space in the symbol also matches a plain space, since
 // people type the latter for cultures that group with the former.
 bool MatchAt(std::string_view text, size_t pos, std::string_view symbol, size_t& length) {
@@ -77,16 +75,17 @@ bool MatchAt(std::string_view text, size_t pos, std::string_view symbol, size_t&
     return false;
 }
 
+// Trailing NUL characters go with the white space, as the platform's parse tolerates them.
+bool IsWhiteOrNul(char c) { return TextUtil::IsWhiteSpace(c) || c == '\0'; }
+
 std::string_view TrimWhite(std::string_view text) {
-    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && (IsWhite(text.back()) || text.back() == '\0')) text.remove_suffix(1);
-    return text;
+    return TextUtil::TrimEnd(TextUtil::TrimStart(text), IsWhiteOrNul);
 }
 
 // The end of the text once trailing white space and NUL characters (which the platform's parse
 // also tolerates) are skipped from `pos`; equals text.size() when only those follow.
 size_t SkipTrailing(std::string_view text, size_t pos) {
-    while (pos < text.size() && IsWhite(text[pos])) ++pos;
+    while (pos < text.size() && TextUtil::IsWhiteSpace(text[pos])) ++pos;
     while (pos < text.size() && text[pos] == '\0') ++pos;
     return pos;
 }
@@ -94,7 +93,7 @@ size_t SkipTrailing(std::string_view text, size_t pos) {
 // The position after leading white space and one optional sign; sets `negative` for a minus.
 size_t SkipLeadingWhiteAndSign(std::string_view text, const NumberFormatInfo& nf, bool& negative) {
     size_t pos = 0;
-    while (pos < text.size() && IsWhite(text[pos])) ++pos;
+    while (pos < text.size() && TextUtil::IsWhiteSpace(text[pos])) ++pos;
     size_t length = 0;
     if (MatchAt(text, pos, nf.positiveSign, length)) {
         pos += length;
@@ -115,7 +114,7 @@ std::optional<ParsedInteger> ParseIntegerText(std::string_view text, const Numbe
     ParsedInteger result;
     size_t pos = SkipLeadingWhiteAndSign(text, nf, result.negative);
     const size_t digitsStart = pos;
-    while (pos < text.size() && IsDigit(text[pos])) {
+    while (pos < text.size() && TextUtil::IsDigit(text[pos])) {
         const uint64_t digit = static_cast<uint64_t>(text[pos] - '0');
         if (result.magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
             result.overflow = true;
@@ -188,7 +187,7 @@ std::optional<ParsedFloat> ParseFloatText(std::string_view text, const NumberFor
     int64_t fractionDigits = 0;
     while (pos < text.size()) {
         const char c = text[pos];
-        if (IsDigit(c)) {
+        if (TextUtil::IsDigit(c)) {
             anyDigit = true;
             if (!(result.digits.empty() && c == '0')) {
                 // Digits far beyond a double's precision cannot change the rounded value except
@@ -229,8 +228,8 @@ std::optional<ParsedFloat> ParseFloatText(std::string_view text, const NumberFor
             negativeExponent = true;
             p += length;
         }
-        if (p < text.size() && IsDigit(text[p])) {
-            while (p < text.size() && IsDigit(text[p])) {
+        if (p < text.size() && TextUtil::IsDigit(text[p])) {
+            while (p < text.size() && TextUtil::IsDigit(text[p])) {
                 // Saturate: anything this large is already zero or infinity.
                 if (exponent < 1000000) exponent = exponent * 10 + (text[p] - '0');
                 ++p;

@@ -10,6 +10,7 @@
 
 #include "Platform/Engine/FormatException.h"
 #include "Platform/Engine/HttpDate.h"
+#include "Platform/Engine/TextUtil.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/TimeZoneSetting.h"
 
@@ -264,10 +265,6 @@ std::string FormatCustom(const DateTime& value, std::string_view format) {
 
 // ---- Parsing --------------------------------------------------------------------------------
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -297,7 +294,7 @@ public:
     void Rewind(size_t pos) { pos_ = pos; }
     bool SkipWhite() {
         const size_t start = pos_;
-        while (!AtEnd() && IsWhite(text_[pos_])) ++pos_;
+        while (!AtEnd() && TextUtil::IsWhiteSpace(text_[pos_])) ++pos_;
         return pos_ > start;
     }
     bool Take(char c) {
@@ -309,7 +306,7 @@ public:
     std::optional<int> Number(size_t maxDigits, size_t* length = nullptr) {
         const size_t start = pos_;
         int64_t value = 0;
-        while (!AtEnd() && IsDigit(text_[pos_])) {
+        while (!AtEnd() && TextUtil::IsDigit(text_[pos_])) {
             if (pos_ - start >= maxDigits) return std::nullopt;
             value = value * 10 + (text_[pos_] - '0');
             ++pos_;
@@ -320,12 +317,12 @@ public:
     }
     std::string_view Word() {
         const size_t start = pos_;
-        while (!AtEnd() && IsLetter(text_[pos_])) ++pos_;
+        while (!AtEnd() && TextUtil::IsLetter(text_[pos_])) ++pos_;
         return text_.substr(start, pos_ - start);
     }
     std::string_view Digits() {
         const size_t start = pos_;
-        while (!AtEnd() && IsDigit(text_[pos_])) ++pos_;
+        while (!AtEnd() && TextUtil::IsDigit(text_[pos_])) ++pos_;
         return text_.substr(start, pos_ - start);
     }
 
@@ -364,7 +361,7 @@ bool ParseYear(Reader& reader, int& year) {
 }
 
 bool ParseDate(Reader& reader, ParsedFields& fields) {
-    if (IsLetter(reader.Peek())) {
+    if (TextUtil::IsLetter(reader.Peek())) {
         // "May 1, 2024"
         const int month = FindName(reader.Word(), kMonthNames, kMonthAbbreviations);
         if (month < 0) return false;
@@ -385,7 +382,7 @@ bool ParseDate(Reader& reader, ParsedFields& fields) {
     const char separator = reader.Peek();
     if (separator == '-' || separator == '/' || separator == '.') {
         reader.Take(separator);
-        if (IsLetter(reader.Peek())) {
+        if (TextUtil::IsLetter(reader.Peek())) {
             // "01-May-2024"
             const int month = FindName(reader.Word(), kMonthNames, kMonthAbbreviations);
             if (month < 0 || !reader.Take(separator)) return false;
@@ -411,7 +408,7 @@ bool ParseDate(Reader& reader, ParsedFields& fields) {
         fields.hasDate = true;
         return true;
     }
-    if (IsWhite(separator) && firstLength <= 2) {
+    if (TextUtil::IsWhiteSpace(separator) && firstLength <= 2) {
         // "1 May 2024"
         reader.SkipWhite();
         const int month = FindName(reader.Word(), kMonthNames, kMonthAbbreviations);
@@ -436,7 +433,7 @@ bool ParseTime(Reader& reader, ParsedFields& fields) {
         const std::optional<int> second = reader.Number(2);
         if (!second) return false;
         fields.second = *second;
-        if (reader.Peek() == '.' && IsDigit(reader.Peek(1))) {
+        if (reader.Peek() == '.' && TextUtil::IsDigit(reader.Peek(1))) {
             reader.Take('.');
             const std::string_view digits = reader.Digits();
             // Seven digits make whole ticks; an eighth rounds the last one.
@@ -462,7 +459,7 @@ bool ParseTime(Reader& reader, ParsedFields& fields) {
 bool ParseZone(Reader& reader, ParsedFields& fields) {
     const size_t start = reader.Position();
     reader.SkipWhite();
-    if (IsLetter(reader.Peek())) {
+    if (TextUtil::IsLetter(reader.Peek())) {
         const std::string_view word = reader.Word();
         if (!EqualsIgnoreCase(word, "Z") && !EqualsIgnoreCase(word, "GMT")) return false;
         fields.hasZone = true;
@@ -505,7 +502,7 @@ std::optional<ParsedFields> ParseFields(std::string_view text) {
     reader.SkipWhite();
 
     // A leading day name ("Wed, 01 May 2024 ..."), checked against the date later.
-    if (IsLetter(reader.Peek())) {
+    if (TextUtil::IsLetter(reader.Peek())) {
         const size_t start = reader.Position();
         const int day = FindName(reader.Word(), kDayNames, kDayAbbreviations);
         if (day >= 0) {
@@ -519,18 +516,19 @@ std::optional<ParsedFields> ParseFields(std::string_view text) {
 
     // A time alone starts with digits and a colon.
     size_t probe = reader.Position();
-    while (probe < text.size() && IsDigit(text[probe])) ++probe;
+    while (probe < text.size() && TextUtil::IsDigit(text[probe])) ++probe;
     const bool timeFirst = probe > reader.Position() && probe < text.size() && text[probe] == ':';
 
     if (!timeFirst) {
         if (!ParseDate(reader, fields)) return std::nullopt;
-        const bool tSeparator = (reader.Peek() == 'T' || reader.Peek() == 't') && IsDigit(reader.Peek(1));
+        const bool tSeparator =
+            (reader.Peek() == 'T' || reader.Peek() == 't') && TextUtil::IsDigit(reader.Peek(1));
         if (tSeparator) {
             reader.Take(reader.Peek());
         } else {
             reader.SkipWhite();
         }
-        if (IsDigit(reader.Peek())) {
+        if (TextUtil::IsDigit(reader.Peek())) {
             if (!ParseTime(reader, fields)) return std::nullopt;
         } else if (tSeparator) {
             return std::nullopt;

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Engine/TextUtil.h"
+
 namespace Engine {
 
 namespace {
@@ -144,16 +146,11 @@ std::optional<Fields> AsctimeDate(std::string_view text) {
     return fields;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::optional<DateTime> HttpDate::Parse(std::string_view text) {
-    text = TrimBlanks(text);
+    // Header values are padded with spaces and tabs only.
+    text = TextUtil::Trim(text, TextUtil::IsBlank);
     std::optional<Fields> fields = ImfFixdate(text);
     if (!fields) fields = Rfc850Date(text);
     if (!fields) fields = AsctimeDate(text);

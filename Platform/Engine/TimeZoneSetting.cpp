@@ -1,14 +1,20 @@
 #include "Platform/Engine/TimeZoneSetting.h"
 
+#include <date/tz.h>
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 
-#include <fmt/format.h>
+#include "Platform/Engine/TextUtil.h"
+
+// The rules must come from the system's zoneinfo files, never from a download.
+static_assert(USE_OS_TZDB == 1 && HAS_REMOTE_API == 0 && AUTO_DOWNLOAD == 0);
 
 #include "Platform/Engine/ResetRegistration.h"
 
@@ -17,18 +23,56 @@ namespace Engine {
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z, DateTime's range; instants beyond it are read
+// at its ends, which keeps the calendar arithmetic below far from overflow.
+constexpr int64_t kFirstInstant = -62135596800;
+constexpr int64_t kLastInstant = 253402300799;
+// The zone files list transitions up to this year and leave later ones to a rule the date
+// library does not read.
+constexpr int kLastListedYear = 2037;
+
+// A zone of the database, or UTC when null.
+using Zone = const date::time_zone*;
+
+// The zone of that name with its rules loaded, or nullopt when the database has none.
+std::optional<Zone> LoadZone(std::string_view name) {
+    try {
+        Zone zone = date::locate_zone(name);
+        // The rules are read on first use; a name whose file cannot be read fails here.
+        zone->get_info(date::sys_seconds{});
+        return zone;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The zone TZ names (with or without the leading ':' the C library allows), or the system's
+// zone when TZ is unset; UTC when neither is a zone of the database.
+Zone MachineZone() {
+    if (const char* tz = std::getenv("TZ")) {
+        std::string_view name = tz;
+        if (name.starts_with(':')) name.remove_prefix(1);
+        // A path into the database names the zone of that file.
+        static constexpr std::string_view kZoneFolder = "/usr/share/zoneinfo/";
+        if (name.starts_with(kZoneFolder)) name.remove_prefix(kZoneFolder.size());
+        return name.empty() ? nullptr : LoadZone(name).value_or(nullptr);
+    }
+    try {
+        return date::current_zone();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
 struct State {
     std::mutex mutex;
     TimeZoneSetting::Mode mode = TimeZoneSetting::Mode::Machine;
     int fixedOffsetSeconds = 0;
     std::string zoneName;
-    // The TZ variable as the process had it before this class changed anything.
-    std::optional<std::string> originalTz;
-
-    State() {
-        if (const char* tz = std::getenv("TZ")) originalTz = tz;
-    }
+    // The machine's zone as it was when this class was first used.
+    const Zone machineZone = MachineZone();
+    // The zone of the current mode; null for a fixed offset.
+    Zone zone = machineZone;
 };
 
 State& GetState() {
@@ -36,29 +80,49 @@ State& GetState() {
     return state;
 }
 
-void RestoreOriginalTz(const State& state) {
-    if (state.originalTz) {
-        setenv("TZ", state.originalTz->c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
-}
-
 struct LocalFacts {
     int offsetSeconds = 0;
     bool daylight = false;
 };
 
+LocalFacts InfoAt(Zone zone, date::sys_seconds instant) {
+    const date::sys_info info = zone->get_info(instant);
+    return {static_cast<int>(info.offset.count()), info.save != std::chrono::minutes{0}};
+}
+
+// Past the listed transitions, a zone that still changed its clocks in the last listed year is
+// read in the latest listed year with the same calendar (leap or not, same weekday on 1 January),
+// so that rules such as "the last Sunday of March" fall on the same days.
+date::sys_seconds InListedYears(Zone zone, date::sys_seconds instant) {
+    using namespace date;
+    const year_month_day day{floor<days>(instant)};
+    if (day.year() <= year{kLastListedYear}) return instant;
+    const year last{kLastListedYear};
+    const auto offsetOn = [zone](sys_days d) { return zone->get_info(sys_seconds{d}).offset; };
+    if (offsetOn(last / January / 15) == offsetOn(last / July / 15)) return instant;
+
+    const sys_days newYear = day.year() / January / 1;
+    for (year candidate = last; candidate > last - years{28}; --candidate) {
+        const sys_days candidateNewYear = candidate / January / 1;
+        if (candidate.is_leap() == day.year().is_leap() && weekday{candidateNewYear} == weekday{newYear}) {
+            return instant - (newYear - candidateNewYear);
+        }
+    }
+    return instant;  // Unreachable: 28 years hold every calendar.
+}
+
 // Caller holds the mutex.
 LocalFacts QueryLocked(const State& state, int64_t utcSeconds) {
     if (state.mode == TimeZoneSetting::Mode::FixedOffset) return {state.fixedOffsetSeconds, false};
-    // tzset is cheap when TZ has not changed, and keeps us right if other code changed it.
-    tzset();
-    const std::time_t t = static_cast<std::time_t>(utcSeconds);
-    std::tm tm{};
-    if (localtime_r(&t, &tm) == nullptr) return {};
-    return {static_cast<int>(tm.tm_gmtoff), tm.tm_isdst > 0};
+    if (state.zone == nullptr) return {};
+    const date::sys_seconds instant{
+        std::chrono::seconds{std::clamp(utcSeconds, kFirstInstant, kLastInstant)}};
+    try {
+        return InfoAt(state.zone, InListedYears(state.zone, instant));
+    } catch (const std::exception&) {
+        // The rules were loaded when the zone was chosen; a later failure reads as UTC.
+        return {};
+    }
 }
 
 bool IsSafeZoneName(std::string_view name) {
@@ -69,8 +133,7 @@ bool IsSafeZoneName(std::string_view name) {
         const std::string_view component = name.substr(start, end - start);
         if (component.empty() || component == "." || component == "..") return false;
         for (char c : component) {
-            const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                            c == '-' || c == '+';
+            const bool ok = TextUtil::IsLetter(c) || TextUtil::IsDigit(c) || c == '_' || c == '-' || c == '+';
             if (!ok) return false;
         }
         start = end + 1;
@@ -78,47 +141,40 @@ bool IsSafeZoneName(std::string_view name) {
     return true;
 }
 
-bool IsZoneFile(std::string_view name) {
-    const char* dir = std::getenv("TZDIR");
-    const std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/usr/share/zoneinfo") + "/" + std::string(name);
-    std::ifstream file(path, std::ios::binary);
-    char magic[4] = {};
-    if (!file.read(magic, sizeof magic)) return false;
-    return std::string_view(magic, sizeof magic) == "TZif";
-}
-
 }  // namespace
 
 void TimeZoneSetting::UseFixedOffset(int minutesEastOfUtc) {
     if (minutesEastOfUtc < -14 * 60 || minutesEastOfUtc > 14 * 60) {
-        throw std::out_of_range(fmt::format("time-zone offset of {} minutes is outside +/-14 hours", minutesEastOfUtc));
+        throw std::out_of_range(
+            fmt::format("time-zone offset of {} minutes is outside +/-14 hours", minutesEastOfUtc));
     }
     State& state = GetState();
     std::lock_guard lock(state.mutex);
-    if (state.mode == Mode::ZoneName) RestoreOriginalTz(state);
     state.mode = Mode::FixedOffset;
     state.fixedOffsetSeconds = minutesEastOfUtc * 60;
     state.zoneName.clear();
+    state.zone = nullptr;
 }
 
 bool TimeZoneSetting::UseZoneName(std::string_view name) {
-    if (!IsSafeZoneName(name) || !IsZoneFile(name)) return false;
+    if (!IsSafeZoneName(name)) return false;
+    const std::optional<Zone> zone = LoadZone(name);
+    if (!zone) return false;
     State& state = GetState();
     std::lock_guard lock(state.mutex);
     state.mode = Mode::ZoneName;
     state.zoneName = std::string(name);
-    setenv("TZ", state.zoneName.c_str(), 1);
-    tzset();
+    state.zone = *zone;
     return true;
 }
 
 void TimeZoneSetting::UseMachineZone() {
     State& state = GetState();
     std::lock_guard lock(state.mutex);
-    if (state.mode == Mode::ZoneName) RestoreOriginalTz(state);
     state.mode = Mode::Machine;
     state.fixedOffsetSeconds = 0;
     state.zoneName.clear();
+    state.zone = state.machineZone;
 }
 
 void TimeZoneSetting::ResetForTests() { UseMachineZone(); }

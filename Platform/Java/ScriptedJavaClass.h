@@ -5,9 +5,10 @@
 //
 //   auto service = Java::ScriptedJavaClass::Create("com.example.Service");
 //   auto singleton = service->NewObject();
-//   service->DefineStaticMethod("getInstance", Java::JavaType::Object,
-//   Java::NoParameters()).Returns(singleton); service->DefineMethod("GetCode",
-//   Java::JavaType::Int).Returns(int32_t{7}); service->SetStaticField("VERSION", "1.0");
+//   service->DefineStaticMethod("getInstance", Java::JavaType::Object, Java::NoParameters())
+//       .Returns(singleton);
+//   service->DefineMethod("GetCode", Java::JavaType::Int).Returns(int32_t{7});
+//   service->SetStaticField("VERSION", "1.0");
 //   backend.RegisterClass(service);
 //
 // Resolution, as JNI resolves by name and signature: a call names a method of the right kind

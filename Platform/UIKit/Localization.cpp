@@ -6,15 +6,9 @@
 #include "Platform/Engine/PlayerPrefs.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Resources.h"
+#include "Platform/Engine/TextUtil.h"
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 // Every preference of the localisation goes through these two, so where they are kept is decided
 // in one place.
@@ -53,8 +47,10 @@ Localization::Dictionary Localization::Parse(const std::string& text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        std::string key = Trim(line.substr(0, equals));
-        std::string value = Trim(line.substr(equals + 1));
+        // Only spaces and tabs pad a key or a value.
+        const std::string_view entry = line;
+        std::string key(Engine::TextUtil::Trim(entry.substr(0, equals), Engine::TextUtil::IsBlank));
+        std::string value(Engine::TextUtil::Trim(entry.substr(equals + 1), Engine::TextUtil::IsBlank));
         for (size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1)) {
             value.replace(at, 2, "\n");
         }

@@ -1,17 +1,12 @@
 #include "Platform/UIKit/UITextLayout.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "Platform/Engine/TextUtil.h"
 #include "Platform/Engine/Utf8.h"
 #include "Platform/UIKit/FontMetrics.h"
 
 namespace {
-
-bool IsHex(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-}
 
 // Recognises a markup tag that starts at `pos` ('['). Returns its length, 0 when it is not one.
 // A link opening stores its target in `url`.
@@ -23,7 +18,10 @@ size_t MatchTag(std::string_view text, size_t pos, std::string& url, bool& opens
     static constexpr std::string_view simple[] = {"-",  "b",   "/b",   "i",   "/i",   "u", "/u", "s",
                                                   "/s", "sub", "/sub", "sup", "/sup", "c", "/c"};
     bool known = std::find(std::begin(simple), std::end(simple), body) != std::end(simple);
-    if (!known && (body.size() == 6 || body.size() == 8) && IsHex(body)) known = true;
+    if (!known && (body.size() == 6 || body.size() == 8) &&
+        Engine::TextUtil::All(body, Engine::TextUtil::IsHexDigit)) {
+        known = true;
+    }
     if (!known && body.rfind("url=", 0) == 0) {
         url = std::string(body.substr(4));
         opensUrl = known = true;

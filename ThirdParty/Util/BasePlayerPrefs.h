@@ -1,9 +1,10 @@
 #pragma once
 
-// `ThirdParty::PlayerPrefs`: the one named place through which the launcher, the game and the
-// UI kit reach the engine's persistent preferences. Each operation passes its arguments
-// unchanged to Engine::PlayerPrefs and returns its answer: no key prefix, no enciphering (that
-// is BaseUtil), no caching, no error handling of its own.
+// `ThirdParty::PlayerPrefs`: a named way to the engine's persistent preferences for the launcher
+// and the game. Each operation passes its arguments unchanged to Engine::PlayerPrefs and returns
+// its answer: no key prefix, no enciphering (that is BaseUtil), no caching, no error handling of
+// its own. Not every caller goes through it yet: BaseUtil and the UI kit (Localization, UIInput)
+// still call Engine::PlayerPrefs directly.
 //
 //   ThirdParty::PlayerPrefs::SetInt("languageIndex", 3);
 //   ThirdParty::PlayerPrefs::Save();

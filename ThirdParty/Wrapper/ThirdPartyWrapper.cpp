@@ -66,7 +66,7 @@ const Velkin::ResultCallback<Velkin::QuitResult>& QuitCallback() {
 
 }  // namespace
 
-ThirdPartyWrapper::ThirdPartyWrapper() : nSdkInt(-1) {}
+ThirdPartyWrapper::ThirdPartyWrapper() = default;
 
 Engine::WeakRef<ThirdPartyWrapper>& ThirdPartyWrapper::InstanceSlot() {
     static Engine::WeakRef<ThirdPartyWrapper> instance;

@@ -161,7 +161,7 @@ private:
     bool bNotchFit = false;
     int32_t nNotchFitWidth = 0;
     int32_t nNotchFitHeight = 0;
-    int32_t nSdkInt = 0;
+    int32_t nSdkInt = -1;
 };
 
 template <Java::JavaResult T>

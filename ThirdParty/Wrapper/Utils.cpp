@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/CultureInfo.h"
+#include "Platform/Engine/TextUtil.h"
 #include "Platform/Engine/Utf8.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
@@ -32,18 +33,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
         pieces.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-}
-
-bool IsTrimmedSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string Trim(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsTrimmedSpace(text[begin])) ++begin;
-    while (end > begin && IsTrimmedSpace(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
 }
 
 }  // namespace
@@ -160,7 +149,7 @@ std::string Utils::GetDeviceName() {
             manufacturer = build.GetStatic<std::optional<std::string>>("MANUFACTURER");
             model = build.GetStatic<std::optional<std::string>>("MODEL");
         }
-        return Trim(manufacturer.value_or("") + " " + model.value_or(""));
+        return std::string(Engine::TextUtil::Trim(manufacturer.value_or("") + " " + model.value_or("")));
     } catch (const std::exception&) {
         return Engine::Application::deviceModel();
     }

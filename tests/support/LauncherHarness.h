@@ -2,7 +2,7 @@
 
 // The fixture every test above the engine uses. On top of EngineTestBase (a clean engine on the
 // virtual clock, frame stepping, a capturing log) it gives each test:
-//   - the scripted Java side with the three classes the system calls (`java`, `sdkWrapper`,
+//   - the scripted Java side (`java`) with the three classes the system calls (`sdkWrapper`,
 //     `utilInterface`, `androidBuild`); `java->LiveHandleCount()` must be 0 when a caller has
 //     released every handle;
 //   - fresh temporary persistent-data, streaming-assets and resources folders, configured as

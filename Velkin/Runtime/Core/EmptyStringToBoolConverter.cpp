@@ -1,5 +1,6 @@
 #include "Velkin/Runtime/Core/EmptyStringToBoolConverter.h"
 
+#include "Platform/Engine/TextUtil.h"
 #include "Velkin/Runtime/Core/JsonReaderException.h"
 
 namespace Velkin::Core {
@@ -7,11 +8,7 @@ namespace Velkin::Core {
 namespace {
 
 std::string LowerTrimmed(const std::string& text) {
-    const char* space = " \t\n\r\f\v";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return {};
-    size_t last = text.find_last_not_of(space);
-    std::string result = text.substr(first, last - first + 1);
+    std::string result(Engine::TextUtil::Trim(text));
     for (char& c : result) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }

@@ -25,9 +25,17 @@ std::vector<std::string_view> Segments(std::string_view name) {
     return segments;
 }
 
-bool IsGenerated(std::string_view segment) {
-    return segment.find("__") != std::string_view::npos || segment.find('`') != std::string_view::npos ||
-           segment.find('<') != std::string_view::npos || segment.find('>') != std::string_view::npos;
+// A type the compiler or a tool made up: a closure ("<lambda()>", "<unnamed struct>") or a name
+// holding "__" or "`". Only the name counts, not template arguments ("Holder<__int128>").
+bool IsMadeUp(std::string_view segment) {
+    const std::string_view name = segment.substr(0, segment.find('<'));
+    return name.empty() || name.find("__") != std::string_view::npos ||
+           name.find('`') != std::string_view::npos;
+}
+
+// An instance of a class template: a name followed by its template arguments.
+bool IsTemplateInstance(std::string_view segment) {
+    return segment.find('<') != std::string_view::npos || segment.find('>') != std::string_view::npos;
 }
 
 }  // namespace
@@ -40,7 +48,9 @@ std::string Log::TagFromQualifiedName(std::string_view qualifiedName) {
         // ("{anonymous}") is none either.
         if (segment.empty() || segment.find('(') != std::string_view::npos || segment.front() == '{')
             continue;
-        if (IsGenerated(segment)) continue;
+        if (IsMadeUp(segment)) continue;
+        // What encloses a class template's instance may be a namespace, which is no class.
+        if (IsTemplateInstance(segment)) return {};
         return std::string(segment);
     }
     return {};

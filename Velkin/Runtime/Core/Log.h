@@ -9,7 +9,10 @@
 // Tag: the caller names its own class as the template argument, and the tag is that class's
 // simple name (no namespace, no enclosing class). A generated name (one holding "__", "`", "<"
 // or ">", such as a lambda's closure type) gives way to the nearest enclosing class whose name
-// has none; without a caller type, or when no such class is found, the tag is empty.
+// has none; without a caller type, or when no such class is found, the tag is empty. Closures and
+// other made-up types are made inside a class, so the scope around them counts as one. A class
+// template's instance ("Holder<int>") may sit in a namespace, and a C++ name does not tell a
+// namespace from a class, so the chain ends there: every tag through one is empty.
 //
 // Text, by the argument: absent (nullptr, std::nullopt, an empty optional) gives "null"; a
 // boolean "True" or "False"; a number its decimal digits; a character or a text itself.
@@ -66,7 +69,8 @@ public:
     }
 
     // The simple-name rule on a qualified C++ name ("Velkin::Core::SentryManager" ->
-    // "SentryManager"; "A::B::<lambda()>" -> "B"; segments that name functions are skipped).
+    // "SentryManager"; "A::B::<lambda()>" -> "B"; "Velkin::Core::Holder<int>" -> ""; segments
+    // that name functions are skipped).
     static std::string TagFromQualifiedName(std::string_view qualifiedName);
 
     template <class T>

@@ -3,24 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "Platform/Engine/TextUtil.h"
+
 namespace Velkin::Core {
 
 namespace {
-
-bool IsBlank(std::string_view text) {
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    const std::string_view space = " \t\n\r\f\v";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
-}
 
 // The parser's message without the "last read" fragment, which quotes the input and so could
 // carry a token or a key into a log line.
@@ -50,7 +37,7 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
 }  // namespace
 
 std::optional<Json> RecordJson::Parse(std::string_view text) {
-    if (IsBlank(text)) return std::nullopt;
+    if (Engine::TextUtil::All(text, Engine::TextUtil::IsWhiteSpace)) return std::nullopt;
     try {
         return Json::parse(text);
     } catch (const nlohmann::json::parse_error& error) {
@@ -115,7 +102,7 @@ int64_t RecordJson::ReadInteger(const Json& value, int64_t min, int64_t max, std
         }
         number = static_cast<int64_t>(unsignedNumber);
     } else if (value.is_string()) {
-        const std::string text(Trim(value.get_ref<const std::string&>()));
+        const std::string text(Engine::TextUtil::Trim(value.get_ref<const std::string&>()));
         const char* begin = text.c_str();
         char* end = nullptr;
         errno = 0;
@@ -136,7 +123,7 @@ int64_t RecordJson::ReadInteger(const Json& value, int64_t min, int64_t max, std
 bool RecordJson::ReadBoolean(const Json& value, const std::string& path) {
     if (value.is_boolean()) return value.get<bool>();
     if (value.is_string()) {
-        std::string_view text = Trim(value.get_ref<const std::string&>());
+        std::string_view text = Engine::TextUtil::Trim(value.get_ref<const std::string&>());
         if (EqualsIgnoringCase(text, "true")) return true;
         if (EqualsIgnoringCase(text, "false")) return false;
         Fail("Could not convert the string to Boolean", path);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "Platform/Engine/TextUtil.h"
+
 namespace Velkin::Core {
 
 namespace {
@@ -22,8 +24,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -86,7 +86,7 @@ std::optional<size_t> ScanString(std::string_view text, size_t open, std::string
 }
 
 size_t SkipSpace(std::string_view text, size_t i) {
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && Engine::TextUtil::IsBlankOrLineBreak(text[i])) ++i;
     return i;
 }
 
@@ -134,9 +134,9 @@ std::string SecretMask::Apply(std::string_view text) {
             continue;
         }
         size_t wordEnd = i;
-        while (wordEnd < text.size() && !IsSpace(text[wordEnd]) && text[wordEnd] != ',' &&
-               text[wordEnd] != '}' && text[wordEnd] != ']' && text[wordEnd] != '{' && text[wordEnd] != '[' &&
-               text[wordEnd] != '"') {
+        while (wordEnd < text.size() && !Engine::TextUtil::IsBlankOrLineBreak(text[wordEnd]) &&
+               text[wordEnd] != ',' && text[wordEnd] != '}' && text[wordEnd] != ']' && text[wordEnd] != '{' &&
+               text[wordEnd] != '[' && text[wordEnd] != '"') {
             ++wordEnd;
         }
         std::string_view word = text.substr(i, wordEnd - i);

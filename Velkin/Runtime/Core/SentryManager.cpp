@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/CrashReport/CrashReportClient.h"
+#include "Platform/Engine/TextUtil.h"
 #include "Velkin/Runtime/Core/Log.h"
 #include "Velkin/Runtime/Native/Native.h"
 #include "Velkin/Runtime/Version.h"
@@ -11,14 +12,6 @@
 namespace Velkin::Core {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    const std::string_view space = " \t\n\r\f\v";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
-}
 
 std::optional<CrashReport::LogType> LogTypeOf(std::string_view item) {
     using CrashReport::LogType;
@@ -77,7 +70,7 @@ std::map<CrashReport::LogType, bool> SentryManager::GetBreadcrumbsForLogType(
     std::string_view rest = *logTypesCsv;
     while (true) {
         size_t comma = rest.find(',');
-        std::string_view item = Trim(rest.substr(0, comma));
+        std::string_view item = Engine::TextUtil::Trim(rest.substr(0, comma));
         if (std::optional<LogType> type = LogTypeOf(item)) breadcrumbs[*type] = true;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);

@@ -16,6 +16,8 @@ class ThinkingDataManagerProbe {
 public:
     static void Run() { Log::I<ThinkingDataManagerProbe>("ThinkingDataAnalytics initialized"); }
 };
+template <class T>
+class GenericProbe {};
 }  // namespace Velkin::Core
 
 namespace {
@@ -89,8 +91,14 @@ TEST(LogTagTest, GeneratedNamesGiveWayToTheEnclosingClass) {
     const Case cases[] = {
         {"Velkin::Core::SentryManager", "SentryManager"},
         {"Velkin::Core::SentryManager::Setup()::<lambda(CrashReport::Scope&)>", "SentryManager"},
-        {"Velkin::Core::Holder<int>", "Core"},
+        // A generic class in a namespace: the chain ends before a name is found.
+        {"Velkin::Core::Holder<int>", ""},
+        {"Velkin::Core::Holder<Velkin::Core::SentryManager>", ""},
+        {"Velkin::Core::Holder<__int128>", ""},
+        {"Velkin::Core::Holder<int>::Run()::<lambda()>", ""},
+        {"Velkin::Core::Holder<int>::Inner", "Inner"},
         {"Outer::__Generated", "Outer"},
+        {"Outer::`Generated", "Outer"},
         {"{anonymous}::Local", "Local"},
         {"<lambda()>", ""},
         {"", ""},
@@ -101,6 +109,8 @@ TEST(LogTagTest, GeneratedNamesGiveWayToTheEnclosingClass) {
     }
     EXPECT_EQ(Log::Tag<void>(), "");
     EXPECT_EQ(Log::Tag<Velkin::Core::ThinkingDataManagerProbe>(), "ThinkingDataManagerProbe");
+    EXPECT_EQ(Log::Tag<Velkin::Core::GenericProbe<int>>(), "");
+    EXPECT_EQ(Log::Tag<Velkin::Core::GenericProbe<Velkin::Core::ThinkingDataManagerProbe>>(), "");
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "Platform/Engine/TextUtil.h"
+
+namespace Engine {
+
+std::string_view TextUtil::Trim(std::string_view text, CharClass isSpace) {
+    return TrimEnd(TrimStart(text, isSpace), isSpace);
+}
+
+std::string_view TextUtil::TrimStart(std::string_view text, CharClass isSpace) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view TextUtil::TrimEnd(std::string_view text, CharClass isSpace) {
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool TextUtil::All(std::string_view text, CharClass isMember) {
+    for (const char c : text) {
+        if (!isMember(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace Engine
