@@ -10,8 +10,9 @@
 //   catch (const Velkin::SerializationException& e) { e.Source(); /* "[1]" */ e.Destination(); /*
 //   "LoginResult" */ }
 //
-// A read's Source may hold a reply with tokens in it: ToString masks the values of secret keys
-// (Core/SecretMask.h); Source() itself returns the text unchanged.
+// A read's Source may hold a reply with tokens in it: ToString masks it from its first secret
+// key name on (SecretMask::MaskUnreadable in Core/SecretMask.h); Source() itself returns the
+// text unchanged.
 
 #include <exception>
 #include <optional>

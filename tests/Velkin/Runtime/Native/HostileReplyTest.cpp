@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/CrashReport/CrashReportClient.h"
 #include "Velkin/Runtime/Core/JsonReaderException.h"
+#include "Velkin/Runtime/Core/SentryManager.h"
 #include "Velkin/Runtime/Model/Error/ErrorCode.h"
 #include "Velkin/Runtime/Native/Native.h"
 #include "Velkin/Runtime/VelkinSDK.h"
@@ -126,6 +128,75 @@ TEST_F(HostileReplyTest, DirectReadsRaiseTheReadersErrorForHostileTexts) {
                 EXPECT_EQ(message.find("999"), std::string::npos) << message;
             }
         }
+    }
+}
+
+// Replies built so that a lexical mask or the parser's own message would let the value through.
+// Every secret value holds "s3cr3t" (or, for a number, its digits "7301"), which must not reach
+// any log line.
+const std::vector<std::string>& HostileSecretTexts() {
+    static const std::vector<std::string> texts = {
+        R"("{\"loginInfo\":{\"identityToken\":\"s3cr3t-a\"}}")",
+        R"({"loginInfo":{"identityToken":["s3cr3t-b"]}})",
+        R"({"loginInfo":{"identityToken":{"v":"s3cr3t-c"}}} x)",
+        R"({'token':'s3cr3t-d'})",
+        R"({"x":"a"token":"s3cr3t-e"})",
+        R"({"loginInfo":{"identityToken":7301e999}})",
+        R"({"loginInfo":{"identityToken":"s3cr3t-f'; expected '"})" "'",
+        R"({"loginInfo":{"t\u006fken":"s3cr3t-g")",
+        R"({"loginInfo":{"t\\u006fken":"s3cr3t-h")",
+        R"({"loginInfo":"{\"orderToken\":\"s3cr3t-i\"}"})",
+        R"({"PUBLISHABLEKEY":"s3cr3t-j")",
+        "{\"loginInfo\":{\"identityToken\":\"s3cr3t-k\"\n}" + std::string(600, '['),
+    };
+    return texts;
+}
+
+void ExpectNoSecretLogged(const Engine::LogCapture& log) {
+    for (const auto& entry : log.Entries()) {
+        EXPECT_EQ(entry.message.find("s3cr3t"), std::string::npos) << entry.message;
+        EXPECT_EQ(entry.message.find("7301"), std::string::npos) << entry.message;
+    }
+}
+
+TEST_F(HostileReplyTest, NoSecretOfAnUnreadableReplyReachesTheLog) {
+    for (const std::string& text : HostileSecretTexts()) {
+        SCOPED_TRACE(text);
+        log.Clear();
+        auto login = Exchange<LoginResult>([](auto cb) { VelkinSDK::Login(cb); }, "Login", true, text);
+        ASSERT_EQ(login.size(), 1u);
+        EXPECT_FALSE(login[0].IsSuccess());
+        Exchange<LoginResult>([](auto cb) { VelkinSDK::Login(cb); }, "Login", false, text);
+        Exchange<SetupResult>([](auto cb) { Platform::Native::Setup(SetupOptions(), cb); }, "Setup", true,
+                              text);
+        // Read as a login record of its own, so some of these texts are readable there.
+        sdkWrapper->SetText("GetLoginInfo", text);
+        VelkinSDK::GetLoginInfo();
+        // The unreadable text is logged, up to where its first secret key name starts.
+        EXPECT_TRUE(log.Contains(Engine::LogType::Error, "<SRC> "));
+        EXPECT_TRUE(log.Contains(Engine::LogType::Error, "<CAUSE> $"));
+        ExpectNoSecretLogged(log);
+    }
+}
+
+TEST_F(HostileReplyTest, NoDsnOfAnUnreadableParameterAnswerReachesTheCrashReportLine) {
+    const std::vector<std::string> texts = {
+        R"({"sentry_android_dsn":"https://s3cr3t@h/1'; expected '"})" "'",
+        R"({"sentry_android_dsn":"https://s3cr3t@h/1","sentry_unity_max_breadcrumbs":7301e999})",
+        R"({"sentry_android_dsn":"https://s3cr3t@h/1", "a":)" + std::string(600, '['),
+        R"({"sentry_android_dsn":"https://s3cr3t@h/1","s3cr3t
+forged":[1]})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        log.Clear();
+        sdkWrapper->SetParametersText(text);
+        Core::SentryManager manager;
+        CrashReport::CrashReportClient::Instance().Init(&manager);
+        EXPECT_TRUE(log.Contains(Engine::LogType::Error,
+                                 "[CrashReport] the options configuration failed, the client stays disabled: "));
+        ExpectNoSecretLogged(log);
+        for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find('\n'), std::string::npos);
     }
 }
 
