@@ -6,6 +6,7 @@
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/PlayerGuard.h"
 #include "Platform/Engine/PlayerPrefs.h"
@@ -60,7 +61,8 @@ void Player::DeliverMessages() {
         GameObject* target = GameObject::Find(message.objectName);
         if (target == nullptr) {
             Debug::LogWarning(fmt::format("SendMessage: no active object named '{}' for '{}'; message dropped",
-                                          message.objectName, message.methodName));
+                                          LogText::Escape(message.objectName),
+                                          LogText::Escape(message.methodName)));
             continue;
         }
         int handled = 0;
@@ -73,13 +75,15 @@ void Player::DeliverMessages() {
                 (*handler)(component, message.text);
             } catch (...) {
                 // The context is formatted only here, so a delivered reply costs no formatting.
-                LogEscapedException(fmt::format("Message {}.{}", message.objectName, message.methodName),
+                LogEscapedException(fmt::format("Message {}.{}", LogText::Escape(message.objectName),
+                                                LogText::Escape(message.methodName)),
                                     std::current_exception());
             }
         }
         if (handled == 0) {
             Debug::LogWarning(fmt::format("SendMessage: '{}' has no receiver for '{}'; message dropped",
-                                          message.objectName, message.methodName));
+                                          LogText::Escape(message.objectName),
+                                          LogText::Escape(message.methodName)));
         }
     }
     EndPhase();

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Platform/Analytics/AutoTrackEventType.h"
+#include "Platform/Engine/LogText.h"
 #include "ThirdParty/Util/BaseUtil.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
@@ -92,7 +93,7 @@ void TDAnalyticsWrapper::SetCommonSuperProperties(bool /*inited*/) {
         properties["distro"] = TextValue(wrapper->GetChannelName());
         properties["variant"] = TextValue(wrapper->GetVariant());
     } catch (const std::exception& error) {
-        LogUtils::LogError(error.what());
+        LogUtils::LogError(Engine::LogText::Escape(error.what()));
         return;
     }
     SetSuperProperties(properties);
