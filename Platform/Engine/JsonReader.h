@@ -17,9 +17,8 @@
 //
 // Pure; any thread.
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,8 +43,9 @@ public:
     static std::string Describe(int id, std::optional<std::size_t> byte);
 };
 
-extern template std::optional<nlohmann::json> JsonReader::Parse<nlohmann::json>(std::string_view, std::string*);
-extern template std::optional<nlohmann::ordered_json> JsonReader::Parse<nlohmann::ordered_json>(std::string_view,
-                                                                                                std::string*);
+extern template std::optional<nlohmann::json> JsonReader::Parse<nlohmann::json>(std::string_view,
+                                                                                std::string*);
+extern template std::optional<nlohmann::ordered_json> JsonReader::Parse<nlohmann::ordered_json>(
+    std::string_view, std::string*);
 
 }  // namespace Engine

@@ -156,8 +156,9 @@ StoreContents ReadStore(const fs::path& path) {
     for (auto item = document->begin(); item != document->end(); ++item) {
         std::optional<Value> value = EntryFromJson(item.value());
         if (!value) {
-            Debug::LogWarning(fmt::format("PlayerPrefs: the store {} has a malformed entry \"{}\"; it is skipped",
-                                          LogText::Escape(path.string()), LogText::Escape(item.key())));
+            Debug::LogWarning(
+                fmt::format("PlayerPrefs: the store {} has a malformed entry \"{}\"; it is skipped",
+                            LogText::Escape(path.string()), LogText::Escape(item.key())));
             continue;
         }
         contents.values.emplace(item.key(), std::move(*value));
@@ -181,8 +182,9 @@ std::optional<fs::path> KeepAside(const fs::path& store) {
             return std::nullopt;
         }
     }
-    Debug::LogError(fmt::format("PlayerPrefs: could not keep the unreadable store {} aside: too many kept files",
-                                LogText::Escape(store.string())));
+    Debug::LogError(
+        fmt::format("PlayerPrefs: could not keep the unreadable store {} aside: too many kept files",
+                    LogText::Escape(store.string())));
     return std::nullopt;
 }
 

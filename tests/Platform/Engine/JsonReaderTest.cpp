@@ -1,8 +1,8 @@
-#include "Platform/Engine/JsonReader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "Platform/Engine/JsonReader.h"
 
 namespace {
 
@@ -19,14 +19,10 @@ TEST(JsonReaderTest, DepthIsCountedOnBracketsOutsideStrings) {
         std::optional<size_t> tooDeepAt;
     };
     const Case cases[] = {
-        {"[[1]]", std::nullopt},
-        {"[[[1]]]", 3},
-        {"[[],[],[]]", std::nullopt},
-        {R"(["[[[[", "\"[[[["])", std::nullopt},
-        {R"(["\\", [[1]]])", 9},
-        {"{\"a\":{\"b\":{}}}", 11},
-        {"]]]][[", std::nullopt},
-        {"[[\"unterminated [[[[", std::nullopt},
+        {"[[1]]", std::nullopt},      {"[[[1]]]", 3},
+        {"[[],[],[]]", std::nullopt}, {R"(["[[[[", "\"[[[["])", std::nullopt},
+        {R"(["\\", [[1]]])", 9},      {"{\"a\":{\"b\":{}}}", 11},
+        {"]]]][[", std::nullopt},     {"[[\"unterminated [[[[", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -41,7 +37,8 @@ TEST(JsonReaderTest, AcceptsTheCapAndRefusesOneLevelMoreWithoutBuildingIt) {
     ASSERT_TRUE(atCap) << problem;
     EXPECT_EQ((*atCap)["b"], 0);
 
-    EXPECT_EQ(JsonReader::Parse<nlohmann::ordered_json>(Nested(JsonReader::kMaxDepth), &problem), std::nullopt);
+    EXPECT_EQ(JsonReader::Parse<nlohmann::ordered_json>(Nested(JsonReader::kMaxDepth), &problem),
+              std::nullopt);
     EXPECT_EQ(problem, "nested deeper than 512 levels at byte 517");
 
     // Far past the cap, as a hostile reply would be: refused the same way, no stack overflow.
@@ -59,7 +56,9 @@ TEST(JsonReaderTest, FailuresAreDescribedByKindAndBytePositionOnly) {
         {"[1e999]", "number out of range at byte 6"},
         {R"({"a":"\ud800"})", "syntax error at byte 13"},
         {R"({"dsn":"https://k@h/1"} trailing)", "syntax error at byte 27"},
-        {R"({"token":"x'; expected 'secret-2"})" "'", "syntax error at byte 35"},
+        {R"({"token":"x'; expected 'secret-2"})"
+         "'",
+         "syntax error at byte 35"},
         {std::string("[\"\xff\"]"), "syntax error at byte 3"},
         {"", "syntax error at byte 1"},
     };

@@ -1,8 +1,8 @@
-#include "Platform/Engine/LogText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "Platform/Engine/LogText.h"
 
 namespace {
 

@@ -22,7 +22,9 @@ using Platform::NativeAndroid;
 
 // {"a":[[[...]]],"b":0} with `depth` arrays: deep enough to overflow the stack of any recursive
 // copy or walk.
-std::string Deep(size_t depth) { return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"b\":0}"; }
+std::string Deep(size_t depth) {
+    return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"b\":0}";
+}
 
 constexpr size_t kHostileDepth = 300000;
 
@@ -58,9 +60,9 @@ TEST_F(HostileReplyTest, ADeepReplyIsAnUnknownErrorThroughEitherRoad) {
         ASSERT_NE(purchase[0].Error(), nullptr);
         EXPECT_EQ(purchase[0].Error()->Code(), std::string(ErrorCode::UnknownError));
 
-        auto setup = Exchange<SetupResult>([](auto cb) { Platform::Native::Setup(SetupOptions(), cb); },
-                                           "Setup", succeed,
-                                           R"({"thinking_data_super_properties":)" + deep + "}");
+        auto setup =
+            Exchange<SetupResult>([](auto cb) { Platform::Native::Setup(SetupOptions(), cb); }, "Setup",
+                                  succeed, R"({"thinking_data_super_properties":)" + deep + "}");
         ASSERT_EQ(setup.size(), 1u);
         EXPECT_FALSE(setup[0].IsSuccess());
         EXPECT_EQ(log.Count(Engine::LogType::Exception), 0);
@@ -142,7 +144,8 @@ const std::vector<std::string>& HostileSecretTexts() {
         R"({'token':'s3cr3t-d'})",
         R"({"x":"a"token":"s3cr3t-e"})",
         R"({"loginInfo":{"identityToken":7301e999}})",
-        R"({"loginInfo":{"identityToken":"s3cr3t-f'; expected '"})" "'",
+        R"({"loginInfo":{"identityToken":"s3cr3t-f'; expected '"})"
+        "'",
         R"({"loginInfo":{"t\u006fken":"s3cr3t-g")",
         R"({"loginInfo":{"t\\u006fken":"s3cr3t-h")",
         R"({"loginInfo":"{\"orderToken\":\"s3cr3t-i\"}"})",
@@ -181,7 +184,8 @@ TEST_F(HostileReplyTest, NoSecretOfAnUnreadableReplyReachesTheLog) {
 
 TEST_F(HostileReplyTest, NoDsnOfAnUnreadableParameterAnswerReachesTheCrashReportLine) {
     const std::vector<std::string> texts = {
-        R"({"sentry_android_dsn":"https://s3cr3t@h/1'; expected '"})" "'",
+        R"({"sentry_android_dsn":"https://s3cr3t@h/1'; expected '"})"
+        "'",
         R"({"sentry_android_dsn":"https://s3cr3t@h/1","sentry_unity_max_breadcrumbs":7301e999})",
         R"({"sentry_android_dsn":"https://s3cr3t@h/1", "a":)" + std::string(600, '['),
         R"({"sentry_android_dsn":"https://s3cr3t@h/1","s3cr3t
@@ -193,8 +197,9 @@ forged":[1]})",
         sdkWrapper->SetParametersText(text);
         Core::SentryManager manager;
         CrashReport::CrashReportClient::Instance().Init(&manager);
-        EXPECT_TRUE(log.Contains(Engine::LogType::Error,
-                                 "[CrashReport] the options configuration failed, the client stays disabled: "));
+        EXPECT_TRUE(
+            log.Contains(Engine::LogType::Error,
+                         "[CrashReport] the options configuration failed, the client stays disabled: "));
         ExpectNoSecretLogged(log);
         for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find('\n'), std::string::npos);
     }
