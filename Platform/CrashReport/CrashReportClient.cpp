@@ -8,6 +8,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/Player.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
@@ -41,7 +42,8 @@ void CrashReportClient::Init(OptionsConfiguration* configuration) {
         // The hook's own text only: the client adds nothing of the options to the line.
         options_ = CrashReportOptions();
         Engine::Debug::LogError(fmt::format(
-            "[CrashReport] the options configuration failed, the client stays disabled: {}", error.what()));
+            "[CrashReport] the options configuration failed, the client stays disabled: {}",
+            Engine::LogText::Escape(error.what())));
         Notify("Init");
         return;
     } catch (...) {

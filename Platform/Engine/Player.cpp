@@ -6,6 +6,7 @@
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/MainThread.h"
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/PlayerGuard.h"
@@ -67,7 +68,8 @@ void Player::DeliverMessages() {
         GameObject* target = GameObject::Find(message.objectName);
         if (target == nullptr) {
             Debug::LogWarning(fmt::format("SendMessage: no active object named '{}' for '{}'; message dropped",
-                                          message.objectName, message.methodName));
+                                          LogText::Escape(message.objectName),
+                                          LogText::Escape(message.methodName)));
             continue;
         }
         int handled = 0;
@@ -79,12 +81,16 @@ void Player::DeliverMessages() {
             // The context is formatted only when a handler throws, so a delivered reply costs no
             // formatting.
             CallGuarded(
-                [&message] { return fmt::format("Message {}.{}", message.objectName, message.methodName); },
+                [&message] {
+                    return fmt::format("Message {}.{}", LogText::Escape(message.objectName),
+                                       LogText::Escape(message.methodName));
+                },
                 [handler, component, &message] { (*handler)(component, message.text); });
         }
         if (handled == 0) {
             Debug::LogWarning(fmt::format("SendMessage: '{}' has no receiver for '{}'; message dropped",
-                                          message.objectName, message.methodName));
+                                          LogText::Escape(message.objectName),
+                                          LogText::Escape(message.methodName)));
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Engine/LogText.h"
+
 namespace Engine {
 
 void LogEscapedException(std::string_view where, std::exception_ptr exception) noexcept {
@@ -9,7 +11,8 @@ void LogEscapedException(std::string_view where, std::exception_ptr exception) n
         try {
             std::rethrow_exception(exception);
         } catch (const std::exception& e) {
-            Debug::LogException(fmt::format("{}: {}", where, e.what()));
+            // An exception's text may carry outside text (a Java message, a reply): escaped.
+            Debug::LogException(fmt::format("{}: {}", where, LogText::Escape(e.what())));
         } catch (...) {
             Debug::LogException(fmt::format("{}: unknown exception", where));
         }

@@ -2,6 +2,8 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/JsonReader.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/MainThread.h"
 
 #include <fmt/format.h>
@@ -30,12 +32,15 @@ namespace fs = std::filesystem;
 using Value = std::variant<int32_t, float, std::string>;
 
 constexpr const char* kTempSuffix = ".tmp";
+constexpr const char* kKeptSuffix = ".unreadable";
 
 struct PrefsState {
     bool loaded = false;
     // The folder the store was read from; empty keeps everything in memory.
     fs::path folder;
     std::map<std::string, Value> values;
+    // The store on disk could not be read: the next save keeps it aside before replacing it.
+    bool keepStoreAside = false;
     bool crashBeforeRename = false;
 };
 
@@ -113,12 +118,24 @@ nlohmann::json EntryToJson(const Value& value) {
 
 void WarnUnreadable(const fs::path& path, std::string_view reason) {
     Debug::LogWarning(fmt::format("PlayerPrefs: the store {} could not be read ({}); starting with no preferences",
-                                  path.string(), reason));
+                                  LogText::Escape(path.string()), reason));
 }
 
-// Reads the store into `values`. A missing store is simply empty; any other failure is one warning
-// and an empty result.
-std::map<std::string, Value> ReadStore(const fs::path& path) {
+struct StoreContents {
+    std::map<std::string, Value> values;
+    // A file is there but nothing could be read from it.
+    bool unreadable = false;
+};
+
+StoreContents Unreadable(const fs::path& path, std::string_view reason) {
+    WarnUnreadable(path, reason);
+    return {{}, true};
+}
+
+// Reads the store. A missing store is simply empty. A store that cannot be read as a whole is
+// one warning and an empty result marked unreadable; a malformed entry is one warning and is
+// skipped, the other entries are kept.
+StoreContents ReadStore(const fs::path& path) {
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) return {};
@@ -131,34 +148,47 @@ std::map<std::string, Value> ReadStore(const fs::path& path) {
         return {};
     }
     std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        WarnUnreadable(path, std::strerror(errno));
-        return {};
-    }
+    if (!stream) return Unreadable(path, std::strerror(errno));
     std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad()) {
-        WarnUnreadable(path, "read failed");
-        return {};
-    }
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        WarnUnreadable(path, "not valid JSON");
-        return {};
-    }
-    if (!document.is_object()) {
-        WarnUnreadable(path, "not a JSON object");
-        return {};
-    }
-    std::map<std::string, Value> values;
-    for (auto item = document.begin(); item != document.end(); ++item) {
+    if (stream.bad()) return Unreadable(path, "read failed");
+    std::string problem;
+    std::optional<nlohmann::json> document = JsonReader::Parse<nlohmann::json>(text, &problem);
+    if (!document) return Unreadable(path, "not valid JSON: " + problem);
+    if (!document->is_object()) return Unreadable(path, "not a JSON object");
+    StoreContents contents;
+    for (auto item = document->begin(); item != document->end(); ++item) {
         std::optional<Value> value = EntryFromJson(item.value());
         if (!value) {
-            WarnUnreadable(path, fmt::format("malformed entry \"{}\"", item.key()));
-            return {};
+            Debug::LogWarning(
+                fmt::format("PlayerPrefs: the store {} has a malformed entry \"{}\"; it is skipped",
+                            LogText::Escape(path.string()), LogText::Escape(item.key())));
+            continue;
         }
-        values.emplace(item.key(), std::move(*value));
+        contents.values.emplace(item.key(), std::move(*value));
     }
-    return values;
+    return contents;
+}
+
+// Keeps the unreadable store under a name of its own beside it, never over an earlier kept
+// file: "<store>.unreadable", then "<store>.unreadable.1" and so on. A hard link keeps the file
+// while the save's rename replaces the store's name. Gives the kept path, or nullopt (logged).
+std::optional<fs::path> KeepAside(const fs::path& store) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        fs::path kept = store;
+        kept += kKeptSuffix;
+        if (attempt > 0) kept += "." + std::to_string(attempt);
+        if (::link(store.c_str(), kept.c_str()) == 0) return kept;
+        if (errno == ENOENT) return fs::path();
+        if (errno != EEXIST) {
+            Debug::LogError(fmt::format("PlayerPrefs: could not keep the unreadable store {} aside: {}",
+                                        LogText::Escape(store.string()), std::strerror(errno)));
+            return std::nullopt;
+        }
+    }
+    Debug::LogError(
+        fmt::format("PlayerPrefs: could not keep the unreadable store {} aside: too many kept files",
+                    LogText::Escape(store.string())));
+    return std::nullopt;
 }
 
 PrefsState& Loaded() {
@@ -167,7 +197,12 @@ PrefsState& Loaded() {
         state.loaded = true;
         state.folder = Application::persistentDataPath();
         state.values.clear();
-        if (!state.folder.empty()) state.values = ReadStore(StorePath(state.folder));
+        state.keepStoreAside = false;
+        if (!state.folder.empty()) {
+            StoreContents contents = ReadStore(StorePath(state.folder));
+            state.values = std::move(contents.values);
+            state.keepStoreAside = contents.unreadable;
+        }
     }
     return state;
 }
@@ -195,7 +230,7 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 void LogSaveError(const fs::path& path, std::string_view what) {
-    Debug::LogError(fmt::format("PlayerPrefs: could not save {}: {}", path.string(), what));
+    Debug::LogError(fmt::format("PlayerPrefs: could not save {}: {}", LogText::Escape(path.string()), what));
 }
 
 // Makes the rename itself durable; a failure here only weakens durability, so it is not reported.
@@ -276,6 +311,20 @@ void PlayerPrefs::Save() {
     if (state.crashBeforeRename) {
         state.crashBeforeRename = false;
         return;
+    }
+    if (state.keepStoreAside) {
+        // The store was there but could not be read: it may be the only copy of the account id,
+        // so it is kept, not replaced. The warning was given when it was read.
+        std::optional<fs::path> kept = KeepAside(store);
+        if (!kept) {
+            fs::remove(temp, error);
+            return;
+        }
+        state.keepStoreAside = false;
+        if (!kept->empty()) {
+            Debug::Log(fmt::format("PlayerPrefs: the unreadable store was kept as {}",
+                                   LogText::Escape(kept->string())));
+        }
     }
     if (::rename(temp.c_str(), store.c_str()) != 0) {
         LogSaveError(store, std::strerror(errno));

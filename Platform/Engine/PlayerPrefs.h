@@ -12,8 +12,16 @@
 // (from the folder configured at that moment) and written only by `Save`, which the host also runs
 // when the app ends. `Save` writes a temporary file beside the store, flushes it to disk and
 // renames it over the store, so a crash leaves either the old store or the new one, never a
-// half-written file. A store that cannot be read or parsed is logged once at warning level and
-// treated as empty; it stays on disk untouched until the next `Save`.
+// half-written file.
+//
+// The store is outside input. An entry that is malformed (not a typed value, a value of the wrong
+// type, an integer out of range) is skipped with a warning naming its key, and the other entries
+// are kept. A store that cannot be read as a whole (not JSON, truncated, not an object, nested
+// deeper than the JSON reader's cap, unreadable file) is logged once at warning level and
+// treated as empty; it stays on disk untouched until the next `Save`, which first keeps it
+// beside itself as "PlayerPrefs.json.unreadable" (or ".unreadable.1", ".unreadable.2", ... when
+// that name is taken; a kept file is never overwritten) and then writes the new store. If it
+// cannot be kept, that save is refused with an error and the values stay in memory.
 //
 // Reading a key that holds another type gives the caller's default. With no persistent-data folder
 // configured, values live in memory only and `Save` logs a warning.

@@ -2,6 +2,8 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/JsonReader.h"
+#include "Platform/Engine/LogText.h"
 
 #include <fmt/format.h>
 
@@ -70,7 +72,8 @@ Located Locate(std::string_view name, std::string_view extension) {
     fs::path realFile = fs::canonical(candidate, error);
     if (error) return {};
     if (!IsInside(realRoot, realFile)) {
-        Debug::LogWarning(fmt::format("Resources: refused \"{}\": it resolves outside the resources folder", name));
+        Debug::LogWarning(fmt::format("Resources: refused \"{}\": it resolves outside the resources folder",
+                                      LogText::Escape(name)));
         return {Lookup::Refused, {}};
     }
     return {Lookup::Found, std::move(realFile)};
@@ -81,7 +84,7 @@ std::optional<std::string> ReadFile(const fs::path& path, std::string_view name)
     std::string contents;
     if (stream) contents.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     if (!stream && !stream.eof()) {
-        Debug::LogWarning(fmt::format("Resources: could not read asset \"{}\"", name));
+        Debug::LogWarning(fmt::format("Resources: could not read asset \"{}\"", LogText::Escape(name)));
         return std::nullopt;
     }
     return contents;
@@ -89,7 +92,7 @@ std::optional<std::string> ReadFile(const fs::path& path, std::string_view name)
 
 bool CheckName(std::string_view name) {
     if (IsValidName(name)) return true;
-    Debug::LogWarning(fmt::format("Resources: refused asset name \"{}\"", name));
+    Debug::LogWarning(fmt::format("Resources: refused asset name \"{}\"", LogText::Escape(name)));
     return false;
 }
 
@@ -135,12 +138,14 @@ std::shared_ptr<SettingsAsset> Resources::Load<SettingsAsset>(std::string_view n
     if (located.lookup != Lookup::Found) return nullptr;
     std::optional<std::string> contents = ReadFile(located.path, name);
     if (!contents) return nullptr;
-    nlohmann::json data = nlohmann::json::parse(*contents, nullptr, false);
-    if (data.is_discarded() || !data.is_object()) {
-        Debug::LogWarning(fmt::format("Resources: settings asset \"{}\" is not a JSON object", name));
+    std::string problem;
+    std::optional<nlohmann::json> data = JsonReader::Parse<nlohmann::json>(*contents, &problem);
+    if (!data || !data->is_object()) {
+        Debug::LogWarning(fmt::format("Resources: settings asset \"{}\" is not a JSON object{}",
+                                      LogText::Escape(name), data ? "" : " (" + problem + ")"));
         return nullptr;
     }
-    auto asset = std::make_shared<SettingsAsset>(std::string(name), std::move(data));
+    auto asset = std::make_shared<SettingsAsset>(std::string(name), std::move(*data));
     Cache()[{Kind::Settings, std::string(name)}] = asset;
     return asset;
 }

@@ -14,6 +14,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "ThirdParty/Wrapper/ManagedThreadId.h"
 
@@ -134,7 +135,7 @@ std::string LogUtils::ExceptionText(const std::exception& e) {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                      std::free);
     const std::string typeName = (status == 0 && demangled) ? demangled.get() : mangled;
-    return fmt::format("{}: {}", typeName, e.what());
+    return fmt::format("{}: {}", typeName, Engine::LogText::Escape(e.what()));
 }
 
 }  // namespace ThirdParty::Extensions

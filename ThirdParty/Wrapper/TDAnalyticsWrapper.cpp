@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Platform/Analytics/AutoTrackEventType.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "ThirdParty/Util/BaseUtil.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
@@ -93,7 +94,7 @@ void TDAnalyticsWrapper::SetCommonSuperProperties(bool /*inited*/) {
         properties["distro"] = TextValue(wrapper->GetChannelName());
         properties["variant"] = TextValue(wrapper->GetVariant());
     } catch (const std::exception& error) {
-        LogUtils::LogError(error.what());
+        LogUtils::LogError(Engine::LogText::Escape(error.what()));
         return;
     }
     SetSuperProperties(properties);

@@ -7,6 +7,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "ThirdParty/Wrapper/ConstDefs.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
@@ -100,7 +101,7 @@ void ThirdPartyWrapper::InitSDK() {
         CallJava("InitUtils");
         Engine::ServerCertificatePolicy::SetValidationCallback(&ThirdPartyWrapper::AcceptsCertificate);
     } catch (const std::exception& error) {
-        LogUtils::LogException(error.what());
+        LogUtils::LogException(Engine::LogText::Escape(error.what()));
     }
 }
 
@@ -109,7 +110,7 @@ void ThirdPartyWrapper::CallJava(std::string_view methodName, std::span<const Ja
 }
 
 void ThirdPartyWrapper::LogCallJavaFailure(std::string_view message) {
-    LogUtils::LogException(std::string("CallJava ") + std::string(message));
+    LogUtils::LogException("CallJava " + Engine::LogText::Escape(message));
 }
 
 void ThirdPartyWrapper::ApplicationQuit() { Engine::Application::Quit(); }
@@ -186,7 +187,7 @@ void ThirdPartyWrapper::GetDownloadUrl(std::function<void(const std::optional<st
             }
             const Velkin::Error* error = result.Error();
             std::string line = "GetDownloadUrl failed: ";
-            if (error != nullptr && error->Message()) line += *error->Message();
+            if (error != nullptr && error->Message()) line += Engine::LogText::Escape(*error->Message());
             reply->Answer(std::string());
             LogUtils::LogError(line);
         });

@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/CultureInfo.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/TextUtil.h"
 #include "Platform/Engine/Utf8.h"
 #include "Platform/Java/AndroidJavaClass.h"
@@ -100,7 +101,7 @@ Engine::DateTime Utils::GetDateTime(Text vaule) {
     try {
         return Engine::DateTime(year, month, day, hour, minute, second);
     } catch (const std::exception& error) {
-        LogUtils::LogException(std::string("CallJava ") + error.what());
+        LogUtils::LogException("CallJava " + Engine::LogText::Escape(error.what()));
     }
     return Engine::DateTime::Now();
 }

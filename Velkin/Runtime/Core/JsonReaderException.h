@@ -5,9 +5,9 @@
 // SerializationException; the direct reads of the bridge (share targets, language preference,
 // start-up parameters) let it reach their callers as it is.
 //
-// The message never quotes the input: parse errors are passed on without the fragment the
-// parser last read, and member errors name the member's path but not its value, so the message
-// is safe to log even when the text carried a token or a DSN.
+// The message never quotes the input: parse errors name their kind and byte position only
+// ("syntax error at byte 17"), and member errors name the member's path but not its value, so
+// the message is safe to log even when the text carried a token or a DSN.
 
 #include <stdexcept>
 #include <string>

@@ -2,27 +2,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
+#include "Platform/Engine/JsonReader.h"
 #include "Platform/Engine/TextUtil.h"
 
 namespace Velkin::Core {
 
 namespace {
-
-// The parser's message without the "last read" fragment, which quotes the input and so could
-// carry a token or a key into a log line.
-std::string WithoutInputFragment(std::string message) {
-    static constexpr std::string_view kLastRead = "; last read: '";
-    size_t start = message.find(kLastRead);
-    if (start == std::string::npos) return message;
-    size_t expected = message.rfind("'; expected ");
-    if (expected != std::string::npos && expected >= start + kLastRead.size() - 1) {
-        message.erase(start, expected + 1 - start);
-    } else {
-        message.erase(start);
-    }
-    return message;
-}
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
@@ -38,11 +25,14 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
 
 std::optional<Json> RecordJson::Parse(std::string_view text) {
     if (Engine::TextUtil::All(text, Engine::TextUtil::IsWhiteSpace)) return std::nullopt;
-    try {
-        return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
-        throw JsonReaderException(WithoutInputFragment(error.what()));
-    }
+    std::string problem;
+    std::optional<Json> value = Engine::JsonReader::Parse<Json>(text, &problem);
+    if (!value) throw JsonReaderException("The text is not readable JSON: " + problem + ".");
+    return value;
+}
+
+JsonReaderException RecordJson::ReaderError(const nlohmann::json::exception& error) {
+    return JsonReaderException("The JSON value could not be read: " + Engine::JsonReader::Describe(error) + ".");
 }
 
 std::string_view RecordJson::KindName(const Json& value) {
@@ -68,15 +58,20 @@ std::string_view RecordJson::KindName(const Json& value) {
 }
 
 Json RecordJson::NormaliseNumbers(Json value) {
-    if (value.is_number_unsigned()) {
-        uint64_t number = value.get<uint64_t>();
-        if (number <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-            return static_cast<int64_t>(number);
+    // A walk with a stack of its own: the value came from outside, and its depth is only as
+    // small as the reader that made it.
+    std::vector<Json*> pending{&value};
+    while (!pending.empty()) {
+        Json& item = *pending.back();
+        pending.pop_back();
+        if (item.is_number_unsigned()) {
+            uint64_t number = item.get<uint64_t>();
+            if (number <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+                item = static_cast<int64_t>(number);
+            }
+        } else if (item.is_object() || item.is_array()) {
+            for (Json& child : item) pending.push_back(&child);
         }
-        return value;
-    }
-    if (value.is_object() || value.is_array()) {
-        for (auto& item : value) item = NormaliseNumbers(std::move(item));
     }
     return value;
 }

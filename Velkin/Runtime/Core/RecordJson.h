@@ -66,8 +66,14 @@ concept JsonRecord = std::is_base_of_v<Velkin::Serializable, T> && requires {
 class RecordJson {
 public:
     // nullopt for "no JSON value" (empty or white space only); otherwise the parsed value.
-    // Raises JsonReaderException for text that is not JSON or that goes on after the value.
+    // Raises JsonReaderException for text that is not JSON, that goes on after the value, that
+    // holds a number out of range, or that nests deeper than Engine::JsonReader::kMaxDepth
+    // levels (refused before any value is built). The message names the problem and its byte,
+    // never the text.
     static std::optional<Json> Parse(std::string_view text);
+    // The reader's own error for an error of the JSON library met while reading a value; like
+    // Parse's, its message never quotes the value.
+    static JsonReaderException ReaderError(const nlohmann::json::exception& error);
     // "object", "array", "string", "integer", "float", "boolean", "null".
     static std::string_view KindName(const Json& value);
     // Unsigned integers that fit a signed 64-bit integer become signed ones, at every depth.
@@ -81,6 +87,9 @@ public:
 
     template <JsonRecord T>
     static T ReadObject(const Json& object, const std::string& path = "");
+    // The same, taking value maps out of `object` instead of copying them.
+    template <JsonRecord T>
+    static T ReadObject(Json&& object, const std::string& path = "");
     template <JsonRecord T>
     static std::optional<T> ReadText(const std::optional<std::string>& text);
 
@@ -88,6 +97,8 @@ public:
     static Json WriteValue(const M& member);
     template <class M>
     static void ReadValue(const Json& value, M& member, const std::string& path);
+    template <class M>
+    static void ReadValue(Json&& value, M& member, const std::string& path);
 
     [[noreturn]] static void Fail(std::string_view problem, const std::string& path);
     static int64_t ReadInteger(const Json& value, int64_t min, int64_t max, std::string_view typeName,
@@ -111,13 +122,15 @@ private:
         }
     };
 
+    // J is Json (values may be taken out) or const Json (values are copied).
+    template <class J>
     struct Reader {
-        const Json& object;
+        J& object;
         const std::string& path;
         template <class M>
         void operator()(const char* key, M& member) {
             auto found = object.find(key);
-            if (found != object.end()) ReadValue(*found, member, JoinPath(path, key));
+            if (found != object.end()) ReadValueFrom(*found, member, JoinPath(path, key));
         }
         template <class M, class Converter>
         void operator()(const char* key, M& member, Converter) {
@@ -127,6 +140,11 @@ private:
             if (found != object.end()) member = Converter::Read(*found, JoinPath(path, key));
         }
     };
+
+    template <JsonRecord T, class J>
+    static T ReadObjectFrom(J& object, const std::string& path);
+    template <class M, class J>
+    static void ReadValueFrom(J& value, M& member, const std::string& path);
 
     template <class T>
     struct OptionalOf : std::false_type {};
@@ -155,13 +173,23 @@ std::string RecordJson::ToJsonText(const T& record) {
 
 template <JsonRecord T>
 T RecordJson::ReadObject(const Json& object, const std::string& path) {
+    return ReadObjectFrom<T>(object, path);
+}
+
+template <JsonRecord T>
+T RecordJson::ReadObject(Json&& object, const std::string& path) {
+    return ReadObjectFrom<T>(object, path);
+}
+
+template <JsonRecord T, class J>
+T RecordJson::ReadObjectFrom(J& object, const std::string& path) {
     if (!object.is_object()) {
         Fail("Cannot read " + std::string(T::kClassName) + " from a JSON " + std::string(KindName(object)) +
                  "; a JSON object is expected",
              path);
     }
     T record;
-    Reader reader{object, path};
+    Reader<J> reader{object, path};
     T::Members(record, reader);
     return record;
 }
@@ -171,7 +199,7 @@ std::optional<T> RecordJson::ReadText(const std::optional<std::string>& text) {
     if (!text) throw JsonReaderException("The JSON text to read is absent.");
     std::optional<Json> value = Parse(*text);
     if (!value || value->is_null()) return std::nullopt;
-    return ReadObject<T>(*value);
+    return ReadObject<T>(std::move(*value));
 }
 
 template <class M>
@@ -198,6 +226,16 @@ Json RecordJson::WriteValue(const M& member) {
 
 template <class M>
 void RecordJson::ReadValue(const Json& value, M& member, const std::string& path) {
+    ReadValueFrom(value, member, path);
+}
+
+template <class M>
+void RecordJson::ReadValue(Json&& value, M& member, const std::string& path) {
+    ReadValueFrom(value, member, path);
+}
+
+template <class M, class J>
+void RecordJson::ReadValueFrom(J& value, M& member, const std::string& path) {
     if constexpr (std::is_same_v<M, bool>) {
         member = ReadBoolean(value, path);
     } else if constexpr (std::is_enum_v<M>) {
@@ -217,7 +255,11 @@ void RecordJson::ReadValue(const Json& value, M& member, const std::string& path
         if (value.is_null()) {
             member.reset();
         } else if (value.is_object()) {
-            member = NormaliseNumbers(value);
+            if constexpr (std::is_const_v<J>) {
+                member = NormaliseNumbers(Json(value));
+            } else {
+                member = NormaliseNumbers(std::move(value));
+            }
         } else {
             Fail("A map must be a JSON object, found a JSON " + std::string(KindName(value)), path);
         }
@@ -225,7 +267,7 @@ void RecordJson::ReadValue(const Json& value, M& member, const std::string& path
         if (value.is_null()) {
             member.reset();
         } else {
-            member = ReadObject<typename OptionalOf<M>::Inner>(value, path);
+            member = ReadObjectFrom<typename OptionalOf<M>::Inner>(value, path);
         }
     } else {
         static_assert(sizeof(M) == 0, "no JSON reading for this member type");

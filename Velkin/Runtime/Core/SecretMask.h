@@ -4,13 +4,22 @@
 // ("identityToken", "token", "orderToken"), its "publishableKey" and the crash-report DSN
 // ("sentry_android_dsn", "dsn"). Keys are matched without regard to letter case.
 //
-// The text need not be valid JSON: replies that could not be read are logged too, so the scan
-// is lexical. Wherever a JSON string that names a secret key is followed by a colon, the value
-// after it is replaced by "***": a string keeps its quotes ("token":"***"), an unterminated
-// string is masked to the end of the text, and a bare number or word is masked up to the next
-// delimiter. true, false and null are left as they are.
+// Apply, for a text that is JSON: wherever a string that names a secret key is followed by a
+// colon, the value after it is replaced by "***": a string keeps its quotes ("token":"***"), an
+// array or object goes whole, a number goes up to the next delimiter; true, false and null are
+// left as they are. A string value that itself holds JSON (a reply packed into a reply) is
+// masked the same way inside; one that mentions a secret key name and goes on with ':' or '='
+// after it is masked as an unreadable text.
 //
 //   SecretMask::Apply(R"({"token":"abc","status":3})")   // {"token":"***","status":3}
+//
+// MaskUnreadable, for a text that is not JSON (or could not be read as what it should be): a
+// lexical scan of such a text cannot be trusted (single quotes, stray quotes, escapes), so when
+// the text mentions a secret key name anywhere, letter case ignored and after undoing backslash
+// escapes any number of times, everything from the first mention on becomes "***". Apply uses
+// it for every text that is not JSON.
+//
+//   SecretMask::MaskUnreadable("{'token':'abc'}")         // {'***
 //
 // Only for log lines: the texts sent to the Java side are never masked. Pure; any thread.
 
@@ -25,6 +34,7 @@ public:
 
     static bool IsSecretKey(std::string_view key);
     static std::string Apply(std::string_view text);
+    static std::string MaskUnreadable(std::string_view text);
 };
 
 }  // namespace Velkin::Core

@@ -50,7 +50,8 @@ std::optional<T> Serializable::FromJson(const std::optional<std::string>& json) 
     } catch (const Core::JsonReaderException& error) {
         throw SerializationException(error.what(), json, std::string(T::kClassName));
     } catch (const nlohmann::json::exception& error) {
-        throw SerializationException(error.what(), json, std::string(T::kClassName));
+        throw SerializationException(Core::RecordJson::ReaderError(error).what(), json,
+                                     std::string(T::kClassName));
     }
 }
 

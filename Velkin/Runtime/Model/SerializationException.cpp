@@ -20,7 +20,8 @@ std::string SerializationException::ToString() const {
     std::string text = "SerializationException: ";
     text += what();
     text += "\nSource: ";
-    if (source_) text += Core::SecretMask::Apply(*source_);
+    // The source of a failed read is a text that could not be read: masked as such.
+    if (source_) text += Core::SecretMask::MaskUnreadable(*source_);
     text += "\nDestination Type: ";
     if (destination_) text += *destination_;
     text += "\n";

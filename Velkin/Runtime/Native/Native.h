@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Velkin/Runtime/Core/RecordJson.h"
@@ -87,7 +88,7 @@ std::optional<T> Native::GetParameters() {
     for (const auto& [key, value] : *parameters) {
         object[key] = value ? Core::Json(*value) : Core::Json(nullptr);
     }
-    return Core::RecordJson::ReadObject<T>(object);
+    return Core::RecordJson::ReadObject<T>(std::move(object));
 }
 
 }  // namespace Velkin::Platform

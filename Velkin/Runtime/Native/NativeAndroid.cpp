@@ -7,6 +7,7 @@
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/CrashReport/CrashReportClient.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Velkin/Runtime/Core/JsonReaderException.h"
@@ -76,6 +77,17 @@ Result<T> FailureOrUnknown(const std::string& text) {
         return Result<T>::CreateFail(std::string(ErrorCode::UnknownError),
                                      "The SDK's failure reply could not be read",
                                      "The failure reply holds no error object in JSON");
+    }
+}
+
+// Runs a read of an answer's value; an error of the JSON library on the way becomes the reader's
+// own error, the one the bridge's queries promise.
+template <class Read>
+auto ReadingValues(Read&& read) {
+    try {
+        return std::forward<Read>(read)();
+    } catch (const nlohmann::json::exception& error) {
+        throw Core::RecordJson::ReaderError(error);
     }
 }
 
@@ -194,16 +206,20 @@ std::optional<std::vector<ShareTarget>> NativeAndroid::GetAvailableShareTargets(
         RequireText(Bridge().CallStatic<Text>("GetAvailableShareTargets"), "GetAvailableShareTargets");
     std::optional<Core::Json> value = Core::RecordJson::Parse(*text);
     if (!value || value->is_null()) return std::nullopt;
-    if (!value->is_array()) {
+    return ReadingValues([&] { return ShareTargetsOf(*value); });
+}
+
+std::vector<ShareTarget> NativeAndroid::ShareTargetsOf(const Core::Json& value) {
+    if (!value.is_array()) {
         Core::RecordJson::Fail(
             fmt::format("Cannot read the share targets from a JSON {}; a JSON array is expected",
-                        Core::RecordJson::KindName(*value)),
+                        Core::RecordJson::KindName(value)),
             "");
     }
     std::vector<ShareTarget> targets;
-    for (size_t i = 0; i < value->size(); ++i) {
+    for (size_t i = 0; i < value.size(); ++i) {
         ShareTarget target = ShareTarget::SYSTEM;
-        Core::RecordJson::ReadValue((*value)[i], target, fmt::format("[{}]", i));
+        Core::RecordJson::ReadValue(value[i], target, fmt::format("[{}]", i));
         targets.push_back(target);
     }
     return targets;
@@ -283,9 +299,11 @@ LanguagePreference NativeAndroid::GetLanguagePreference() {
     Text text = RequireText(Bridge().CallStatic<Text>("GetLanguagePreference"), "GetLanguagePreference");
     std::optional<Core::Json> value = Core::RecordJson::Parse(*text);
     if (!value) throw Core::JsonReaderException("The answer of GetLanguagePreference holds no JSON value.");
-    LanguagePreference preference = LanguagePreference::FollowSystem;
-    Core::RecordJson::ReadValue(*value, preference, "");
-    return preference;
+    return ReadingValues([&] {
+        LanguagePreference preference = LanguagePreference::FollowSystem;
+        Core::RecordJson::ReadValue(*value, preference, "");
+        return preference;
+    });
 }
 
 void NativeAndroid::SetLanguagePreference(LanguagePreference languagePreference) {
@@ -312,14 +330,18 @@ std::optional<ParameterMap> NativeAndroid::GetParameters() {
     Text text = RequireText(Bridge().CallStatic<Text>("GetParameters"), "GetParameters");
     std::optional<Core::Json> value = Core::RecordJson::Parse(*text);
     if (!value || value->is_null()) return std::nullopt;
-    if (!value->is_object()) {
+    return ReadingValues([&] { return ParametersOf(*value); });
+}
+
+ParameterMap NativeAndroid::ParametersOf(const Core::Json& value) {
+    if (!value.is_object()) {
         Core::RecordJson::Fail(
             fmt::format("Cannot read the parameters from a JSON {}; a JSON object is expected",
-                        Core::RecordJson::KindName(*value)),
+                        Core::RecordJson::KindName(value)),
             "");
     }
     ParameterMap parameters;
-    for (const auto& [key, item] : value->items()) {
+    for (const auto& [key, item] : value.items()) {
         if (item.is_null()) {
             parameters[key] = std::nullopt;
         } else if (item.is_string()) {
@@ -330,7 +352,7 @@ std::optional<ParameterMap> NativeAndroid::GetParameters() {
             Core::RecordJson::Fail(
                 fmt::format("A parameter must be a text, a number or a boolean, found a JSON {}",
                             Core::RecordJson::KindName(item)),
-                key);
+                Engine::LogText::Escape(key));
         }
     }
     return parameters;

@@ -144,7 +144,8 @@ public:
                                         const std::optional<TextMap>& eventParams);
     // The Java side's parameter object: numbers and booleans as their JSON text, null as an
     // absent text; absent for "null" or no JSON value. Raises Core::JsonReaderException for an
-    // absent answer, text that is not JSON, or anything but an object of scalar values.
+    // absent answer, text that is not JSON (a number out of range and nesting deeper than the
+    // reader's cap included), or anything but an object of scalar values.
     static std::optional<ParameterMap> GetParameters();
 
     // The after-scene-load start-up hook: creates the persistent "VelkinSDKAndroidBridge" object
@@ -162,6 +163,8 @@ private:
     static State& state();
     // The open Java class (opened first if need be).
     static const Java::AndroidJavaClass& Bridge();
+    static std::vector<ShareTarget> ShareTargetsOf(const Core::Json& value);
+    static ParameterMap ParametersOf(const Core::Json& value);
 
     template <class T, auto Slot>
     void HandleSucceed(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/ProcessState.h"
 
@@ -212,6 +214,96 @@ TEST_F(PlayerPrefsTest, WithoutAPersistentFolderValuesStayInMemory) {
     EXPECT_EQ(PlayerPrefs::GetInt("k", 0), 4);
     EXPECT_EQ(log.Count(LogType::Warning, "no persistent-data folder"), 1);
     EXPECT_FALSE(fs::exists("PlayerPrefs.json"));
+}
+
+}  // namespace
+
+namespace {
+
+struct DamagedStoreCase {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> survivors;
+    bool keptAside;
+    std::string warning;
+};
+
+const std::string kAccount = R"("accountId": {"type": "string", "value": "enc-1"})";
+const std::string kLanguage = R"("lang": {"type": "int", "value": 3})";
+
+TEST_F(PlayerPrefsTest, ADamagedStoreLosesOnlyWhatCannotBeRead) {
+    const std::vector<DamagedStoreCase> cases = {
+        {"one bad entry among good ones",
+         "{" + kAccount + R"(, "bad\nkey": {"type": "int"}, )" + kLanguage + "}",
+         {"accountId", "lang"},
+         false,
+         R"(has a malformed entry "bad\nkey"; it is skipped)"},
+        {"a value of the wrong type",
+         "{" + kAccount + R"(, "volume": {"type": "float", "value": "loud"}, )" + kLanguage + "}",
+         {"accountId", "lang"},
+         false,
+         R"(has a malformed entry "volume")"},
+        {"truncated", "{" + kAccount + R"(, "lang": {"ty)", {}, true, "not valid JSON: syntax error at byte"},
+        {"not JSON at all", "PlayerPrefs v1\naccountId=enc-1\n", {}, true, "not valid JSON"},
+        {"nested too deep",
+         "{" + kAccount + R"(, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         {},
+         true,
+         "nested deeper than 512 levels"},
+    };
+    for (const DamagedStoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        WriteText(store(), c.contents);
+        PlayerPrefs::ResetForTests();
+        LogCapture log;
+
+        PlayerPrefs::SetString("new", "v");
+        EXPECT_EQ(log.Count(LogType::Warning), 1);
+        EXPECT_EQ(log.Count(LogType::Warning, c.warning), 1);
+        for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find('\n'), std::string::npos);
+        PlayerPrefs::Save();
+
+        const fs::path kept = folder_ / "PlayerPrefs.json.unreadable";
+        EXPECT_EQ(fs::exists(kept), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(ReadText(kept), c.contents);
+            EXPECT_EQ(log.Count(LogType::Log, "PlayerPrefs: the unreadable store was kept as "), 1);
+        }
+        EXPECT_EQ(log.Count(LogType::Warning), 1) << "the save warns no more";
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetString("new", ""), "v");
+        for (const std::string& key : {std::string("accountId"), std::string("lang")}) {
+            const bool survives = std::find(c.survivors.begin(), c.survivors.end(), key) != c.survivors.end();
+            EXPECT_EQ(PlayerPrefs::HasKey(key), survives) << key;
+        }
+        if (!c.survivors.empty()) {
+            EXPECT_EQ(PlayerPrefs::GetString("accountId", ""), "enc-1");
+            EXPECT_EQ(PlayerPrefs::GetInt("lang", 0), 3);
+        }
+    }
+}
+
+TEST_F(PlayerPrefsTest, AKeptStoreIsNeverOverwritten) {
+    const std::string first = "first damaged store";
+    const std::string second = "{\"second\": ";
+    WriteText(store(), first);
+    PlayerPrefs::ResetForTests();
+    PlayerPrefs::SetInt("k", 1);
+    PlayerPrefs::Save();
+    PlayerPrefs::Save();  // The store is readable now: nothing more is kept.
+
+    WriteText(store(), second);
+    PlayerPrefs::Reload();
+    PlayerPrefs::SetInt("k", 2);
+    PlayerPrefs::Save();
+
+    EXPECT_EQ(ReadText(folder_ / "PlayerPrefs.json.unreadable"), first);
+    EXPECT_EQ(ReadText(folder_ / "PlayerPrefs.json.unreadable.1"), second);
+    EXPECT_FALSE(fs::exists(folder_ / "PlayerPrefs.json.unreadable.2"));
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("k", 0), 2);
 }
 
 }  // namespace

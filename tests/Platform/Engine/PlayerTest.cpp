@@ -126,6 +126,20 @@ TEST_F(PlayerTest, MessagesAreDeliveredFirstInFirstOutAndUnknownTargetsAreDroppe
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "no receiver for 'NoSuchMethod'"));
 }
 
+TEST_F(PlayerTest, ADroppedMessageCannotForgeALogLine) {
+    Engine::GameObject::Create("Target")->AddComponent<Recorder>("a");
+    Step();
+    log.Clear();
+    Engine::SendMessage("Missing\nSendMessage: forged", "Ping\r", "x");
+    Engine::SendMessage("Target", "No\x1b[2JSuchMethod", "x");
+    Step();
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message,
+              "SendMessage: no active object named 'Missing\\nSendMessage: forged' for 'Ping\\r'; message dropped");
+    EXPECT_EQ(entries[1].message, "SendMessage: 'Target' has no receiver for 'No\\x1b[2JSuchMethod'; message dropped");
+}
+
 TEST_F(PlayerTest, MessagesPostedFromManyThreadsAllArriveInEachThreadsOrder) {
     Engine::GameObject::Create("Target")->AddComponent<Recorder>("a");
     Step();

@@ -117,6 +117,23 @@ TEST_F(ResourcesTest, NamesThatLeaveTheFolderAreRefused) {
     EXPECT_NE(Resources::Load<TextAsset>("inner/a"), nullptr);
 }
 
+TEST_F(ResourcesTest, ANameCannotForgeALogLine) {
+    fs::create_symlink("/etc/hostname", root_ / "evil\nResources: forged.txt");
+    Write("Deep\r\nforged.json", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<TextAsset>("/abs\nResources: forged line"), nullptr);
+    EXPECT_EQ(Resources::Load<TextAsset>("evil\nResources: forged"), nullptr);
+    EXPECT_EQ(Resources::Load<SettingsAsset>("Deep\r\nforged"), nullptr);
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].message, "Resources: refused asset name \"/abs\\nResources: forged line\"");
+    EXPECT_EQ(entries[1].message,
+              "Resources: refused \"evil\\nResources: forged\": it resolves outside the resources folder");
+    EXPECT_EQ(entries[2].message,
+              "Resources: settings asset \"Deep\\r\\nforged\" is not a JSON object (nested deeper than 512 levels at "
+              "byte 517)");
+}
+
 TEST_F(ResourcesTest, LinksThatLeadOutOfTheFolderAreRefused) {
     std::ofstream(base_ / "outside.txt") << "outside";
     std::ofstream(base_ / "outside.json") << "{}";

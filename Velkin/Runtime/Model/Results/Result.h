@@ -16,8 +16,9 @@
 // neither kind (IsSuccess false, Data absent, Error null).
 //
 // Factories (for the bridge): CreateSuccessFromJson gives nullopt for a text it cannot read,
-// after one error-log line that names the text (with secret values masked, Core/SecretMask.h),
-// the record's class and the cause; CreateFailFromJson raises SerializationException for a text
+// after one error-log line that names the text (masked as an unreadable text from the first
+// secret key name on, Core/SecretMask.h, with control characters escaped), the record's class
+// and the cause (which never quotes the text); CreateFailFromJson raises SerializationException for a text
 // from which no Error can be built (see Error::CreateFromJson).
 //
 // Threading: made and read on the main thread.
@@ -30,6 +31,7 @@
 #include <utility>
 
 #include "Platform/Engine/Debug.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/Utf8.h"
 #include "Velkin/Runtime/Core/SecretMask.h"
 #include "Velkin/Runtime/Model/Error/Error.h"
@@ -103,12 +105,14 @@ std::optional<Result<T>> Result<T>::CreateSuccessFromJson(const std::optional<st
         return Result(Success(Serializable::FromJson<T>(json)));
     } catch (const SerializationException& error) {
         std::string line = "VelkinSDKResult.CreateSuccessFromJson failed: \n\t<SRC> ";
-        // The text came from outside: tokens are masked and bad bytes replaced before logging.
-        if (json) line += Engine::Utf8::Decode(Core::SecretMask::Apply(*json));
+        // The text came from outside and could not be read, so no scan of its structure can be
+        // trusted: it is cut at the first secret key name, bad bytes are replaced and control
+        // characters escaped before logging.
+        if (json) line += Engine::LogText::Escape(Engine::Utf8::Decode(Core::SecretMask::MaskUnreadable(*json)));
         line += "\n\t<TARGET> $";
         line += T::kClassName;
         line += "\n\t<CAUSE> $";
-        line += error.what();
+        line += Engine::LogText::Escape(error.what());
         line += " ";
         line += error.StackTrace();
         Engine::Debug::LogError(line);

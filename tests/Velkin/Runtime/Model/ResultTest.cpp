@@ -68,7 +68,7 @@ TEST(ResultTest, TheUnreadableReplyLineMasksTokens) {
     EXPECT_EQ(Result<LoginResult>::CreateSuccessFromJson(
                   R"({"loginInfo":{"identityToken":"id-secret-1"}} trailing)"),
               std::nullopt);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, R"("identityToken":"***")"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "<SRC> {\"loginInfo\":{\"***\n"));
     EXPECT_FALSE(log.AnyContains("id-secret-1"));
 }
 
