@@ -1,4 +1,4 @@
-#include "ThirdParty/Util/OpenURLOnClick.h"
+#include "ThirdParty/UIKitExtensions/OpenURLOnClick.h"
 
 #include "Platform/UIKit/UICamera.h"
 #include "Platform/UIKit/UILabel.h"
