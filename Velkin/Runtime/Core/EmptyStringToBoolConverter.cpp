@@ -1,6 +1,6 @@
 #include "Velkin/Runtime/Core/EmptyStringToBoolConverter.h"
 
-#include "Velkin/Runtime/Core/JsonReaderException.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 
 namespace Velkin::Core {
 

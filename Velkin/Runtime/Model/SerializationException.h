@@ -10,7 +10,7 @@
 //   "LoginResult" */ }
 //
 // A read's Source may hold a reply with tokens in it: ToString masks the values of secret keys
-// (Core/SecretMask.h); Source() itself returns the text unchanged.
+// (Model/SecretMask.h); Source() itself returns the text unchanged.
 
 #include <exception>
 #include <optional>

@@ -8,7 +8,7 @@
 //
 // GetParameters<T> reads the Java side's start-up parameters into a parameter record: the map
 // is written back as a JSON object of texts and read into T with the JSON reader's default
-// reading (Core/RecordJson.h); an absent map gives an absent T, and a value that does not
+// reading (Model/RecordJson.h); an absent map gives an absent T, and a value that does not
 // convert raises the reader's error (Core::JsonReaderException), not SerializationException.
 //
 //   std::optional<SentryManager::Parameters> p =
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Velkin/Runtime/Core/RecordJson.h"
+#include "Velkin/Runtime/Model/RecordJson.h"
 #include "Velkin/Runtime/Native/NativeAndroid.h"
 
 namespace Velkin::Platform {

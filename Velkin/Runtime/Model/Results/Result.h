@@ -16,7 +16,7 @@
 // neither kind (IsSuccess false, Data absent, Error null).
 //
 // Factories (for the bridge): CreateSuccessFromJson gives nullopt for a text it cannot read,
-// after one error-log line that names the text (with secret values masked, Core/SecretMask.h),
+// after one error-log line that names the text (with secret values masked, Model/SecretMask.h),
 // the record's class and the cause; CreateFailFromJson raises SerializationException for a text
 // from which no Error can be built (see Error::CreateFromJson).
 //
@@ -31,7 +31,7 @@
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Utf8.h"
-#include "Velkin/Runtime/Core/SecretMask.h"
+#include "Velkin/Runtime/Model/SecretMask.h"
 #include "Velkin/Runtime/Model/Error/Error.h"
 #include "Velkin/Runtime/Model/Serializable.h"
 #include "Velkin/Runtime/Model/SerializationException.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/Java/JavaException.h"
-#include "Velkin/Runtime/Core/JsonReaderException.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Core/SentryManager.h"
 #include "tests/Velkin/Runtime/VelkinTestBase.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Velkin/Runtime/Core/JsonReaderException.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Core/ThinkingDataManager.h"
 #include "tests/Velkin/Runtime/VelkinTestBase.h"
 

@@ -47,7 +47,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Velkin/Runtime/Core/JsonReaderException.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Model/SerializationException.h"
 
 namespace Velkin {

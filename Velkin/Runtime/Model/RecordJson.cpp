@@ -1,4 +1,4 @@
-#include "Velkin/Runtime/Core/RecordJson.h"
+#include "Velkin/Runtime/Model/RecordJson.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Velkin/Runtime/Core/SecretMask.h"
+#include "Velkin/Runtime/Model/SecretMask.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Velkin/Runtime/Core/SecretMask.h"
+#include "Velkin/Runtime/Model/SecretMask.h"
 
 #include <array>
 #include <cctype>
