@@ -8,9 +8,9 @@
 #include "Platform/CrashReport/CrashReportClient.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Java/AndroidJavaClass.h"
+#include "Velkin/Runtime/Model/Error/ErrorCode.h"
 #include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Model/RecordJson.h"
-#include "Velkin/Runtime/Model/Error/ErrorCode.h"
 
 namespace Velkin::Platform {
 

@@ -31,8 +31,8 @@
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Utf8.h"
-#include "Velkin/Runtime/Model/SecretMask.h"
 #include "Velkin/Runtime/Model/Error/Error.h"
+#include "Velkin/Runtime/Model/SecretMask.h"
 #include "Velkin/Runtime/Model/Serializable.h"
 #include "Velkin/Runtime/Model/SerializationException.h"
 

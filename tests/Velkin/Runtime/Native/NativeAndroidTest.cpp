@@ -7,8 +7,8 @@
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Java/JavaException.h"
-#include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Model/Error/ErrorCode.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Model/Options/LinkShareOptions.h"
 #include "Velkin/Runtime/Native/Native.h"
 #include "Velkin/Runtime/VelkinSDK.h"
