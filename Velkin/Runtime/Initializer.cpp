@@ -15,12 +15,12 @@ namespace Velkin {
 
 void Initializer::SetupByAfterAssembliesLoaded() {
     Engine::Debug::Log("[VelkinSDK] SetupByAfterAssembliesLoaded");
-    Core::SentryManager::Setup();
+    Core::SentryManager::Setup(Platform::Native::Facts());
 }
 
 void Initializer::SetupByBeforeSceneLoad() {
     Engine::Debug::Log("[VelkinSDK] SetupByBeforeSceneLoad");
-    Core::ThinkingDataManager::Setup();
+    Core::ThinkingDataManager::Setup(Platform::Native::Facts());
 
     SetupOptions options;
     options.gameId = Configuration::Instance()->GameId;
