@@ -8,8 +8,8 @@
 #include "Velkin/Runtime/Core/Configuration.h"
 #include "Velkin/Runtime/Core/SentryManager.h"
 #include "Velkin/Runtime/Core/ThinkingDataManager.h"
+#include "Velkin/Runtime/Core/Version.h"
 #include "Velkin/Runtime/Native/Native.h"
-#include "Velkin/Runtime/Version.h"
 
 namespace Velkin {
 

@@ -5,7 +5,7 @@
 
 #include "Platform/CrashReport/CrashReportClient.h"
 #include "Velkin/Runtime/Core/Log.h"
-#include "Velkin/Runtime/Version.h"
+#include "Velkin/Runtime/Core/Version.h"
 
 namespace Velkin::Core {
 
