@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/Engine/Debug.h"
+#include "tests/support/LogCapture.h"
 
 namespace TestSupport {
 
@@ -32,7 +32,7 @@ protected:
     // Steps until the predicate holds; false when `frameLimit` frames passed first.
     bool RunUntil(const std::function<bool()>& predicate, int frameLimit = 10000, double deltaSeconds = 1.0 / 60);
 
-    Engine::LogCapture log;
+    TestSupport::LogCapture log;
 };
 
 }  // namespace TestSupport

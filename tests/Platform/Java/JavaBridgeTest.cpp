@@ -11,6 +11,7 @@
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/InProcessJavaBackend.h"
 #include "Platform/Java/JavaBridge.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -304,7 +305,7 @@ TEST_F(JavaBridgeTest, HandlesGoBackToTheBackendThatIssuedThemAfterAReset) {
 }
 
 TEST_F(JavaBridgeTest, ReleasingAHandleThatIsNotLiveIsLoggedAndIgnored) {
-    Engine::LogCapture log;
+    TestSupport::LogCapture log;
     backend_->Release(Java::JavaHandle{987654});
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Java handle 987654 was released but is not live"));
     EXPECT_EQ(backend_->LiveHandleCount(), 0u);
