@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "Platform/Java/InProcessJavaBackend.h"
+#include "Platform/Java/ScriptedJavaClass.h"
 
 namespace Java {
 

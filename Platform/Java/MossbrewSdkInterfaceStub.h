@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Platform/Java/InProcessJavaBackend.h"
+#include "Platform/Java/ScriptedJavaClass.h"
 
 namespace Java {
 

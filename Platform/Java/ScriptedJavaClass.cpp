@@ -116,12 +116,19 @@ void ScriptedJavaClass::ClearCalls() {
     calls_.clear();
 }
 
-ScriptedResult ScriptedJavaClass::Invoke(const ScriptedJavaObject* instance, const std::string& method,
-                                         std::span<const JavaValue> args, JavaType result) {
+InProcessJavaAnswer ScriptedJavaClass::Invoke(const InProcessJavaObject* instance, const std::string& method,
+                                              std::span<const JavaValue> args, JavaType result) {
     const bool isStatic = instance == nullptr;
+    // The backend calls an instance's own class, so an instance here is one of this class's.
+    const auto* object = dynamic_cast<const ScriptedJavaObject*>(instance);
+    if (!isStatic && object == nullptr) {
+        throw JavaException(fmt::format("java.lang.IncompatibleClassChangeError: an instance of \"{}\" is no "
+                                        "instance of class \"{}\"",
+                                        instance->ClassName(), name_));
+    }
     ScriptedJavaMethod* target = nullptr;
     JavaCall call{method, std::vector<JavaValue>(args.begin(), args.end()), isStatic,
-                  isStatic ? 0 : instance->Id()};
+                  isStatic ? 0 : object->Id()};
     {
         std::lock_guard lock(mutex_);
         const MethodTable& table = isStatic ? staticMethods_ : instanceMethods_;
@@ -138,10 +145,10 @@ ScriptedResult ScriptedJavaClass::Invoke(const ScriptedJavaObject* instance, con
                                         name_));
     }
     // The method runs unlocked: a handler may read this class's calls or script it.
-    return target->Run(call);
+    return target->Run(call).Answer();
 }
 
-ScriptedResult ScriptedJavaClass::ReadStaticField(const std::string& field, JavaType type) const {
+InProcessJavaAnswer ScriptedJavaClass::ReadStaticField(const std::string& field, JavaType type) const {
     std::lock_guard lock(mutex_);
     auto found = staticFields_.find(field);
     if (found == staticFields_.end()) {
@@ -149,7 +156,7 @@ ScriptedResult ScriptedJavaClass::ReadStaticField(const std::string& field, Java
             fmt::format("java.lang.NoSuchFieldError: no static field \"{}\" of type {} in class \"{}\"",
                         field, JavaTypeDescriptor(type), name_));
     }
-    return found->second;
+    return found->second.Answer();
 }
 
 }  // namespace Java

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Java/InProcessJavaClass.h"
 #include "Platform/Java/JavaCall.h"
 #include "Platform/Java/ScriptedJavaMethod.h"
 #include "Platform/Java/ScriptedJavaObject.h"
@@ -37,14 +38,14 @@ namespace Java {
 // The parameter list of a method that takes no arguments (as opposed to nullopt, any arguments).
 inline std::vector<JavaType> NoParameters() { return {}; }
 
-class ScriptedJavaClass : public std::enable_shared_from_this<ScriptedJavaClass> {
+class ScriptedJavaClass final : public InProcessJavaClass, public std::enable_shared_from_this<ScriptedJavaClass> {
 public:
     static std::shared_ptr<ScriptedJavaClass> Create(std::string name);
 
     ScriptedJavaClass(const ScriptedJavaClass&) = delete;
     ScriptedJavaClass& operator=(const ScriptedJavaClass&) = delete;
 
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const override { return name_; }
 
     // Declares a method; `parameters` fixes its argument kinds (nullopt accepts any arguments).
     // Declaring a name twice for the same kind (static or instance) raises std::logic_error.
@@ -69,8 +70,6 @@ public:
     void ClearCalls();
 
 private:
-    friend class InProcessJavaBackend;
-
     explicit ScriptedJavaClass(std::string name) : name_(std::move(name)) {}
 
     using MethodTable = std::map<std::string, std::unique_ptr<ScriptedJavaMethod>, std::less<>>;
@@ -81,9 +80,9 @@ private:
 
     // The in-process backend's entry points. `instance` is null for a static call; `result` is
     // the kind the caller asked for, used in the message of a failed resolution.
-    ScriptedResult Invoke(const ScriptedJavaObject* instance, const std::string& method,
-                          std::span<const JavaValue> args, JavaType result);
-    ScriptedResult ReadStaticField(const std::string& field, JavaType type) const;
+    InProcessJavaAnswer Invoke(const InProcessJavaObject* instance, const std::string& method,
+                               std::span<const JavaValue> args, JavaType result) override;
+    InProcessJavaAnswer ReadStaticField(const std::string& field, JavaType type) const override;
 
     const std::string name_;
     mutable std::mutex mutex_;

@@ -9,17 +9,20 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Java/InProcessJavaObject.h"
+
 namespace Java {
 
 class ScriptedJavaClass;
 
-class ScriptedJavaObject {
+class ScriptedJavaObject final : public InProcessJavaObject {
 public:
     // Unique in the process, never 0.
     uint64_t Id() const { return id_; }
-    const std::string& ClassName() const { return className_; }
+    const std::string& ClassName() const override { return className_; }
     // The class, or null when it no longer exists.
     std::shared_ptr<ScriptedJavaClass> Class() const { return class_.lock(); }
+    std::shared_ptr<InProcessJavaClass> JavaClass() const override;
 
 private:
     friend class ScriptedJavaClass;

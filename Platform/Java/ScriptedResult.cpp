@@ -16,4 +16,9 @@ std::shared_ptr<ScriptedJavaObject> ScriptedResult::Object() const {
     return nullptr;
 }
 
+InProcessJavaAnswer ScriptedResult::Answer() const {
+    if (const JavaValue* value = Value()) return *value;
+    return std::shared_ptr<InProcessJavaObject>(Object());
+}
+
 }  // namespace Java

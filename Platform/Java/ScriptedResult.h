@@ -15,6 +15,7 @@
 #include <memory>
 #include <variant>
 
+#include "Platform/Java/InProcessJavaClass.h"
 #include "Platform/Java/JavaValue.h"
 
 namespace Java {
@@ -37,6 +38,8 @@ public:
     const JavaValue* Value() const { return std::get_if<JavaValue>(&value_); }
     // The scripted instance; nullptr for a null object or a plain value.
     std::shared_ptr<ScriptedJavaObject> Object() const;
+    // The answer as it goes back to the in-process Java side.
+    InProcessJavaAnswer Answer() const;
 
 private:
     std::variant<JavaValue, std::shared_ptr<ScriptedJavaObject>> value_;
