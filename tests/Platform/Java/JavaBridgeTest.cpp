@@ -11,7 +11,7 @@
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/InProcessJavaBackend.h"
 #include "Platform/Java/JavaBridge.h"
-#include "Platform/Java/ScriptedJavaClass.h"
+#include "tests/support/Java/ScriptedJavaClass.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/JavaBridge.h"
-#include "Platform/Java/VelkinSdkWrapperStub.h"
+#include "tests/support/Java/VelkinSdkWrapperStub.h"
 
 namespace {
 

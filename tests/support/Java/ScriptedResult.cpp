@@ -1,6 +1,6 @@
-#include "Platform/Java/ScriptedResult.h"
+#include "tests/support/Java/ScriptedResult.h"
 
-#include "Platform/Java/ScriptedJavaObject.h"
+#include "tests/support/Java/ScriptedJavaObject.h"
 
 namespace Java {
 

@@ -1,6 +1,6 @@
-#include "Platform/Java/ScriptedJavaObject.h"
+#include "tests/support/Java/ScriptedJavaObject.h"
 
-#include "Platform/Java/ScriptedJavaClass.h"
+#include "tests/support/Java/ScriptedJavaClass.h"
 
 namespace Java {
 

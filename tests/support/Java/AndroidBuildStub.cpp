@@ -1,4 +1,4 @@
-#include "Platform/Java/AndroidBuildStub.h"
+#include "tests/support/Java/AndroidBuildStub.h"
 
 namespace Java {
 

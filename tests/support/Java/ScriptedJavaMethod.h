@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "Platform/Engine/MessageQueue.h"
-#include "Platform/Java/JavaCall.h"
-#include "Platform/Java/ScriptedResult.h"
+#include "tests/support/Java/JavaCall.h"
+#include "tests/support/Java/ScriptedResult.h"
 
 namespace Java {
 

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "Platform/Java/InProcessJavaBackend.h"
-#include "Platform/Java/ScriptedJavaClass.h"
+#include "tests/support/Java/ScriptedJavaClass.h"
 
 namespace Java {
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "Platform/Java/InProcessJavaBackend.h"
-#include "Platform/Java/ScriptedJavaClass.h"
+#include "tests/support/Java/ScriptedJavaClass.h"
 
 namespace Java {
 

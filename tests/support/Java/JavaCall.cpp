@@ -1,4 +1,4 @@
-#include "Platform/Java/JavaCall.h"
+#include "tests/support/Java/JavaCall.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "Platform/Java/VelkinSdkWrapperStub.h"
+#include "tests/support/Java/VelkinSdkWrapperStub.h"
 
 #include <fmt/format.h>
 

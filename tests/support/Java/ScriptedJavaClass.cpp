@@ -1,4 +1,4 @@
-#include "Platform/Java/ScriptedJavaClass.h"
+#include "tests/support/Java/ScriptedJavaClass.h"
 
 #include <fmt/format.h>
 

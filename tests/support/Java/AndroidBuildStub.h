@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "Platform/Java/InProcessJavaBackend.h"
-#include "Platform/Java/ScriptedJavaClass.h"
+#include "tests/support/Java/ScriptedJavaClass.h"
 
 namespace Java {
 

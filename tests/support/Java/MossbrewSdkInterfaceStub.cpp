@@ -1,4 +1,4 @@
-#include "Platform/Java/MossbrewSdkInterfaceStub.h"
+#include "tests/support/Java/MossbrewSdkInterfaceStub.h"
 
 #include <fmt/format.h>
 

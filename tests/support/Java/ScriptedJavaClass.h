@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "Platform/Java/InProcessJavaClass.h"
-#include "Platform/Java/JavaCall.h"
-#include "Platform/Java/ScriptedJavaMethod.h"
-#include "Platform/Java/ScriptedJavaObject.h"
-#include "Platform/Java/ScriptedResult.h"
+#include "tests/support/Java/JavaCall.h"
+#include "tests/support/Java/ScriptedJavaMethod.h"
+#include "tests/support/Java/ScriptedJavaObject.h"
+#include "tests/support/Java/ScriptedResult.h"
 
 namespace Java {
 

@@ -1,4 +1,4 @@
-#include "Platform/Java/ScriptedJavaMethod.h"
+#include "tests/support/Java/ScriptedJavaMethod.h"
 
 #include <fmt/format.h>
 
