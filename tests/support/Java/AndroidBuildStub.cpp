@@ -19,13 +19,13 @@ AndroidBuildStub::~AndroidBuildStub() {
 }
 
 void AndroidBuildStub::SetManufacturer(std::optional<std::string> manufacturer) {
-    build_->SetStaticField("MANUFACTURER", std::move(manufacturer));
+    build_->SetStaticField(ThirdParty::Extensions::Utils::kManufacturerField, std::move(manufacturer));
 }
 
 void AndroidBuildStub::SetModel(std::optional<std::string> model) {
-    build_->SetStaticField("MODEL", std::move(model));
+    build_->SetStaticField(ThirdParty::Extensions::Utils::kModelField, std::move(model));
 }
 
-void AndroidBuildStub::SetSdkInt(int32_t sdkInt) { version_->SetStaticField("SDK_INT", sdkInt); }
+void AndroidBuildStub::SetSdkInt(int32_t sdkInt) { version_->SetStaticField(ThirdParty::ThirdPartyWrapper::kSdkIntField, sdkInt); }
 
 }  // namespace Java

@@ -19,14 +19,16 @@
 #include <string_view>
 
 #include "Platform/Java/InProcessJavaBackend.h"
+#include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
+#include "ThirdParty/Wrapper/Utils.h"
 #include "tests/support/Java/ScriptedJavaClass.h"
 
 namespace Java {
 
 class AndroidBuildStub {
 public:
-    static constexpr std::string_view kBuildClassName = "android.os.Build";
-    static constexpr std::string_view kVersionClassName = "android.os.Build$VERSION";
+    static constexpr std::string_view kBuildClassName = ThirdParty::Extensions::Utils::kBuildClass;
+    static constexpr std::string_view kVersionClassName = ThirdParty::ThirdPartyWrapper::kBuildVersionClass;
 
     explicit AndroidBuildStub(InProcessJavaBackend& backend);
     ~AndroidBuildStub();

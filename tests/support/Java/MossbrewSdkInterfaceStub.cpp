@@ -8,15 +8,12 @@
 
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Engine/Utf8.h"
+#include "ThirdParty/Wrapper/ConstDefs.h"
 
 namespace Java {
 
-namespace {
-
-constexpr int32_t kResultSuccess = 1;
-constexpr int32_t kResultFail = 2;
-
-}  // namespace
+using ThirdParty::ThirdPartyWrapper;
+using ThirdParty::Extensions::ConstDefs;
 
 struct MossbrewSdkInterfaceStub::Files {
     std::mutex mutex;
@@ -29,14 +26,14 @@ MossbrewSdkInterfaceStub::MossbrewSdkInterfaceStub(InProcessJavaBackend& backend
       instance_(class_->NewObject()),
       files_(std::make_shared<Files>()) {
     constexpr JavaType S = JavaType::String;
-    class_->DefineStaticMethod("getInstance", JavaType::Object, NoParameters()).Returns(instance_);
-    class_->DefineMethod("InitUtils", JavaType::Void, NoParameters());
-    class_->DefineMethod("InitSDK", JavaType::Void, std::vector{S, JavaType::Boolean});
-    class_->DefineMethod("GetPlatform", JavaType::Int, NoParameters());
-    class_->DefineMethod("JumpToAppStore", JavaType::Void, std::vector{S, S});
+    class_->DefineStaticMethod(ThirdPartyWrapper::kGetInstanceMethod, JavaType::Object, NoParameters()).Returns(instance_);
+    class_->DefineMethod(ThirdPartyWrapper::kInitUtilsMethod, JavaType::Void, NoParameters());
+    class_->DefineMethod(CI::kInitSDKMethod, JavaType::Void, std::vector{S, JavaType::Boolean});
+    class_->DefineMethod(ThirdPartyWrapper::kGetPlatformMethod, JavaType::Int, NoParameters());
+    class_->DefineMethod(CI::kJumpToAppStoreMethod, JavaType::Void, std::vector{S, S});
     // The handler holds the file table, not the stub, so a class that outlives the stub
     // (through a live handle) never reaches a destroyed object.
-    class_->DefineMethod("LoadFile", JavaType::ByteArray, std::vector{S})
+    class_->DefineMethod(ThirdPartyWrapper::kLoadFileMethod, JavaType::ByteArray, std::vector{S})
         .HandledBy([files = files_](const JavaCall& call) -> ScriptedResult {
             std::optional<std::string> path = call.TextArg(0);
             std::lock_guard lock(files->mutex);
@@ -58,7 +55,7 @@ void MossbrewSdkInterfaceStub::SetInstanceAvailable(bool available) {
 }
 
 void MossbrewSdkInterfaceStub::SetPlatform(int32_t platformCode) {
-    Method("GetPlatform").Returns(platformCode);
+    Method(ThirdPartyWrapper::kGetPlatformMethod).Returns(platformCode);
 }
 
 void MossbrewSdkInterfaceStub::SetFile(std::string path, ByteArray bytes) {
@@ -72,32 +69,32 @@ void MossbrewSdkInterfaceStub::RemoveFile(std::string_view path) {
 }
 
 void MossbrewSdkInterfaceStub::AnswerInitSDK(bool success) {
-    ScriptedJavaMethod& initSdk = Method("InitSDK");
-    initSdk.ClearPostsOnCall().PostsOnCall(std::string(kWrapperObject), "InitSDKResult",
-                                           Pack({std::to_string(success ? kResultSuccess : kResultFail)}));
+    ScriptedJavaMethod& initSdk = Method(CI::kInitSDKMethod);
+    initSdk.ClearPostsOnCall().PostsOnCall(std::string(kWrapperObject), ThirdPartyWrapper::kInitSDKResultReply,
+                                           Pack({std::to_string(success ? ConstDefs::OPT_RESULT_SUCCESS : ConstDefs::OPT_RESULT_FAIL)}));
     if (success) {
-        initSdk.PostsOnCall(std::string(kSplashObject), "InitSDKSuccess", "");
+        initSdk.PostsOnCall(std::string(kSplashObject), CI::kInitSDKSuccessReply, "");
     } else {
-        initSdk.PostsOnCall(std::string(kSplashObject), "InitSDKFail", "");
+        initSdk.PostsOnCall(std::string(kSplashObject), CI::kInitSDKFailReply, "");
     }
 }
 
 void MossbrewSdkInterfaceStub::PostInitSDKResult(int32_t resultCode) const {
-    Engine::SendMessage(std::string(kWrapperObject), "InitSDKResult", Pack({std::to_string(resultCode)}));
+    Engine::SendMessage(std::string(kWrapperObject), ThirdPartyWrapper::kInitSDKResultReply, Pack({std::to_string(resultCode)}));
 }
 
 void MossbrewSdkInterfaceStub::PostInitNotchFitModeResult(bool notchFit, int32_t width,
                                                           int32_t height) const {
-    Engine::SendMessage(std::string(kWrapperObject), "InitNotchFitModeResult",
+    Engine::SendMessage(std::string(kWrapperObject), ThirdPartyWrapper::kInitNotchFitModeResultReply,
                         Pack({notchFit ? "1" : "0", std::to_string(width), std::to_string(height)}));
 }
 
 void MossbrewSdkInterfaceStub::PostInitSDKSuccess(std::string text) const {
-    Engine::SendMessage(std::string(kSplashObject), "InitSDKSuccess", std::move(text));
+    Engine::SendMessage(std::string(kSplashObject), CI::kInitSDKSuccessReply, std::move(text));
 }
 
 void MossbrewSdkInterfaceStub::PostInitSDKFail() const {
-    Engine::SendMessage(std::string(kSplashObject), "InitSDKFail", "");
+    Engine::SendMessage(std::string(kSplashObject), CI::kInitSDKFailReply, "");
 }
 
 std::string MossbrewSdkInterfaceStub::Pack(const std::vector<std::string>& fields) {

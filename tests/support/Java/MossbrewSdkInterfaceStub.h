@@ -29,16 +29,18 @@
 #include <string_view>
 #include <vector>
 
+#include "EngineLauncher/CI.h"
 #include "Platform/Java/InProcessJavaBackend.h"
+#include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
 #include "tests/support/Java/ScriptedJavaClass.h"
 
 namespace Java {
 
 class MossbrewSdkInterfaceStub {
 public:
-    static constexpr std::string_view kClassName = "com.ferncrest.mossbrew.utils.SDKInterface";
-    static constexpr std::string_view kWrapperObject = "ThirdPartyWrapper";
-    static constexpr std::string_view kSplashObject = "CI";
+    static constexpr std::string_view kClassName = ThirdParty::ThirdPartyWrapper::kUtilInterfaceClass;
+    static constexpr std::string_view kWrapperObject = ThirdParty::ThirdPartyWrapper::kObjectName;
+    static constexpr std::string_view kSplashObject = CI::kObjectName;
 
     explicit MossbrewSdkInterfaceStub(InProcessJavaBackend& backend);
     ~MossbrewSdkInterfaceStub();
@@ -48,7 +50,7 @@ public:
     ScriptedJavaClass& Class() const { return *class_; }
     const std::shared_ptr<ScriptedJavaObject>& Instance() const { return instance_; }
     // The static "getInstance".
-    ScriptedJavaMethod& GetInstanceMethod() const { return class_->StaticMethod("getInstance"); }
+    ScriptedJavaMethod& GetInstanceMethod() const { return class_->StaticMethod(ThirdParty::ThirdPartyWrapper::kGetInstanceMethod); }
     // An instance method of the singleton.
     ScriptedJavaMethod& Method(std::string_view name) const { return class_->Method(name); }
 

@@ -35,14 +35,15 @@
 #include <vector>
 
 #include "Platform/Java/InProcessJavaBackend.h"
+#include "Velkin/Runtime/Native/NativeAndroid.h"
 #include "tests/support/Java/ScriptedJavaClass.h"
 
 namespace Java {
 
 class VelkinSdkWrapperStub {
 public:
-    static constexpr std::string_view kClassName = "com.brindle.sdk.VelkinSDKAndroidWrapper";
-    static constexpr std::string_view kBridgeObject = "VelkinSDKAndroidBridge";
+    static constexpr std::string_view kClassName = Velkin::Platform::NativeAndroid::kJavaClassName;
+    static constexpr std::string_view kBridgeObject = Velkin::Platform::NativeAndroid::ANDROID_BRIDGE_OBJ;
 
     explicit VelkinSdkWrapperStub(InProcessJavaBackend& backend);
     ~VelkinSdkWrapperStub();
