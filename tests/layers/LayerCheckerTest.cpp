@@ -113,7 +113,8 @@ TEST(LayerTableTest, ATableThatCannotBeReadSaysWhere) {
         std::vector<std::string> problems;
     };
     const Case cases[] = {
-        {"# Tree\n\n## Layout\n\n| Folder | May use |\n|---|---|\n| `A/` | — |\n| `B/` | `A`, `Platfrom` |\n",
+        {"# Tree\n\n## Layout\n\n| Folder | May use |\n|---|---|\n"
+         "| `A/` | — |\n| `B/` | `A`, `Platfrom` |\n",
          {"README.md:8: `Platfrom` in \"May use\" is no folder of the table"}},
         {"## Layout\n| Folder | What |\n|---|---|\n| `A/` | x |\n",
          {"README.md:2: the layout table needs a \"Folder\" and a \"May use\" column"}},
@@ -163,19 +164,20 @@ std::vector<std::string> Check(const std::string& fixture) {
 }
 
 TEST(LayerCheckerTest, EveryPlantedBadEdgeIsReportedWithItsFileAndLine) {
-    EXPECT_EQ(Check("planted"), (std::vector<std::string>{
-                                    "App/Main.cpp:5: App may not include tests/support/Harness.h",
-                                    "Base/CMakeLists.txt:2: Base may not link harness (tests)",
-                                    "Crypto/Aes.h:3: Crypto may not include Base/Log.h",
-                                    "Java/Bridge.cpp:4: Java may not include Crypto/Aes.h",
-                                    "Java/CMakeLists.txt:3: Java may not link crypto (Crypto)",
-                                    "Kit/CMakeLists.txt:6: Kit may only gather its own folders, not link app (App)",
-                                    "Kit/Util/CMakeLists.txt:1: Kit/Util may not link kit_wrapper (Kit/Wrapper)",
-                                    "Kit/Util/Timer.cpp:4: Kit/Util may not include Kit/Wrapper/Wrapper.h",
-                                    "Sdk/Core/Json.cpp:3: Sdk/Core may not include ../Facade.h",
-                                    "Sdk/Model/Record.h:4: Sdk/Model may not include Sdk/Core/Json.h",
-                                    "Stray/Orphan.cpp: is in no folder of the layer table",
-                                }));
+    EXPECT_EQ(Check("planted"),
+              (std::vector<std::string>{
+                  "App/Main.cpp:5: App may not include tests/support/Harness.h",
+                  "Base/CMakeLists.txt:2: Base may not link harness (tests)",
+                  "Crypto/Aes.h:3: Crypto may not include Base/Log.h",
+                  "Java/Bridge.cpp:4: Java may not include Crypto/Aes.h",
+                  "Java/CMakeLists.txt:3: Java may not link crypto (Crypto)",
+                  "Kit/CMakeLists.txt:6: Kit may only gather its own folders, not link app (App)",
+                  "Kit/Util/CMakeLists.txt:1: Kit/Util may not link kit_wrapper (Kit/Wrapper)",
+                  "Kit/Util/Timer.cpp:4: Kit/Util may not include Kit/Wrapper/Wrapper.h",
+                  "Sdk/Core/Json.cpp:3: Sdk/Core may not include ../Facade.h",
+                  "Sdk/Model/Record.h:4: Sdk/Model may not include Sdk/Core/Json.h",
+                  "Stray/Orphan.cpp: is in no folder of the layer table",
+              }));
 }
 
 TEST(LayerCheckerTest, AllowedEdgesAreCountedAndNotReported) {

@@ -26,6 +26,8 @@ void AndroidBuildStub::SetModel(std::optional<std::string> model) {
     build_->SetStaticField(ThirdParty::Extensions::Utils::kModelField, std::move(model));
 }
 
-void AndroidBuildStub::SetSdkInt(int32_t sdkInt) { version_->SetStaticField(ThirdParty::ThirdPartyWrapper::kSdkIntField, sdkInt); }
+void AndroidBuildStub::SetSdkInt(int32_t sdkInt) {
+    version_->SetStaticField(ThirdParty::ThirdPartyWrapper::kSdkIntField, sdkInt);
+}
 
 }  // namespace Java

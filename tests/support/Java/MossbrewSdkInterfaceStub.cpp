@@ -26,7 +26,8 @@ MossbrewSdkInterfaceStub::MossbrewSdkInterfaceStub(InProcessJavaBackend& backend
       instance_(class_->NewObject()),
       files_(std::make_shared<Files>()) {
     constexpr JavaType S = JavaType::String;
-    class_->DefineStaticMethod(ThirdPartyWrapper::kGetInstanceMethod, JavaType::Object, NoParameters()).Returns(instance_);
+    class_->DefineStaticMethod(ThirdPartyWrapper::kGetInstanceMethod, JavaType::Object, NoParameters())
+        .Returns(instance_);
     class_->DefineMethod(ThirdPartyWrapper::kInitUtilsMethod, JavaType::Void, NoParameters());
     class_->DefineMethod(CI::kInitSDKMethod, JavaType::Void, std::vector{S, JavaType::Boolean});
     class_->DefineMethod(ThirdPartyWrapper::kGetPlatformMethod, JavaType::Int, NoParameters());
@@ -70,8 +71,9 @@ void MossbrewSdkInterfaceStub::RemoveFile(std::string_view path) {
 
 void MossbrewSdkInterfaceStub::AnswerInitSDK(bool success) {
     ScriptedJavaMethod& initSdk = Method(CI::kInitSDKMethod);
-    initSdk.ClearPostsOnCall().PostsOnCall(std::string(kWrapperObject), ThirdPartyWrapper::kInitSDKResultReply,
-                                           Pack({std::to_string(success ? ConstDefs::OPT_RESULT_SUCCESS : ConstDefs::OPT_RESULT_FAIL)}));
+    initSdk.ClearPostsOnCall().PostsOnCall(
+        std::string(kWrapperObject), ThirdPartyWrapper::kInitSDKResultReply,
+        Pack({std::to_string(success ? ConstDefs::OPT_RESULT_SUCCESS : ConstDefs::OPT_RESULT_FAIL)}));
     if (success) {
         initSdk.PostsOnCall(std::string(kSplashObject), CI::kInitSDKSuccessReply, "");
     } else {
@@ -80,7 +82,8 @@ void MossbrewSdkInterfaceStub::AnswerInitSDK(bool success) {
 }
 
 void MossbrewSdkInterfaceStub::PostInitSDKResult(int32_t resultCode) const {
-    Engine::SendMessage(std::string(kWrapperObject), ThirdPartyWrapper::kInitSDKResultReply, Pack({std::to_string(resultCode)}));
+    Engine::SendMessage(std::string(kWrapperObject), ThirdPartyWrapper::kInitSDKResultReply,
+                        Pack({std::to_string(resultCode)}));
 }
 
 void MossbrewSdkInterfaceStub::PostInitNotchFitModeResult(bool notchFit, int32_t width,

@@ -50,7 +50,9 @@ public:
     ScriptedJavaClass& Class() const { return *class_; }
     const std::shared_ptr<ScriptedJavaObject>& Instance() const { return instance_; }
     // The static "getInstance".
-    ScriptedJavaMethod& GetInstanceMethod() const { return class_->StaticMethod(ThirdParty::ThirdPartyWrapper::kGetInstanceMethod); }
+    ScriptedJavaMethod& GetInstanceMethod() const {
+        return class_->StaticMethod(ThirdParty::ThirdPartyWrapper::kGetInstanceMethod);
+    }
     // An instance method of the singleton.
     ScriptedJavaMethod& Method(std::string_view name) const { return class_->Method(name); }
 

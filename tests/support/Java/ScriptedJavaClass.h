@@ -38,7 +38,8 @@ namespace Java {
 // The parameter list of a method that takes no arguments (as opposed to nullopt, any arguments).
 inline std::vector<JavaType> NoParameters() { return {}; }
 
-class ScriptedJavaClass final : public InProcessJavaClass, public std::enable_shared_from_this<ScriptedJavaClass> {
+class ScriptedJavaClass final : public InProcessJavaClass,
+                                public std::enable_shared_from_this<ScriptedJavaClass> {
 public:
     static std::shared_ptr<ScriptedJavaClass> Create(std::string name);
 
