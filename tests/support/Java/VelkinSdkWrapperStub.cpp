@@ -13,6 +13,9 @@
 
 namespace Java {
 
+// The wrapper's Java method names, as the Android bridge calls them.
+using WrapperMethod = Velkin::Platform::NativeAndroid::JavaMethod;
+
 namespace {
 
 constexpr std::array<std::string_view, 16> kReplyKinds = {
@@ -53,47 +56,47 @@ std::vector<Declaration> Declarations() {
     constexpr JavaType Z = JavaType::Boolean;
     constexpr JavaType V = JavaType::Void;
     return {
-        {"Setup", V, {S}},
-        {"Login", V, {}},
-        {"GetLoginInfo", S, {}},
-        {"Logout", V, {}},
-        {"Purchase", V, {S}},
-        {"PreloadAd", V, {S}},
-        {"ShowAd", V, {S}},
-        {"Share", V, {S, S}},
-        {"ReportCreateRole", V, {S}},
-        {"ReportEnterGame", V, {S}},
-        {"RegisterKickOut", V, {}},
-        {"IsFeatureAvailable", Z, {I}},
-        {"UpdateGame", V, {S}},
-        {"GetAvailableShareTargets", S, {}},
-        {"GetVariant", S, {}},
-        {"GetSubvariant", S, {}},
-        {"GetDownloadUrl", V, {}},
-        {"Quit", V, {}},
-        {"KeepRenderingOnPause", V, {}},
-        {"GetDistro", S, {}},
-        {"GetVersion", S, {}},
-        {"GetDeviceId", S, {}},
-        {"OpenAppSettings", V, {}},
-        {"GetUserId", S, {}},
-        {"ManageAccount", V, {}},
-        {"ChangePassword", V, {}},
-        {"DeleteAccount", V, {}},
-        {"ContactSupport", V, {}},
-        {"OpenGameUrl", V, {I}},
-        {"OpenShortLink", V, {S, S}},
-        {"CheckAnnouncements", V, {S}},
-        {"OpenAnnouncements", V, {S}},
-        {"Complain", V, {S}},
-        {"PromoPseudoPurchase", V, {S}},
-        {"GetLanguagePreference", S, {}},
-        {"SetLanguagePreference", V, {I}},
-        {"GetLanguageCode", S, {}},
-        {"ResetGuest", Z, {}},
-        {"RedeemGiftCode", V, {S}},
-        {"ReportDouyinCustomEvent", V, {S, S}},
-        {"GetParameters", S, {}},
+        {WrapperMethod::Setup, V, {S}},
+        {WrapperMethod::Login, V, {}},
+        {WrapperMethod::GetLoginInfo, S, {}},
+        {WrapperMethod::Logout, V, {}},
+        {WrapperMethod::Purchase, V, {S}},
+        {WrapperMethod::PreloadAd, V, {S}},
+        {WrapperMethod::ShowAd, V, {S}},
+        {WrapperMethod::Share, V, {S, S}},
+        {WrapperMethod::ReportCreateRole, V, {S}},
+        {WrapperMethod::ReportEnterGame, V, {S}},
+        {WrapperMethod::RegisterKickOut, V, {}},
+        {WrapperMethod::IsFeatureAvailable, Z, {I}},
+        {WrapperMethod::UpdateGame, V, {S}},
+        {WrapperMethod::GetAvailableShareTargets, S, {}},
+        {WrapperMethod::GetVariant, S, {}},
+        {WrapperMethod::GetSubvariant, S, {}},
+        {WrapperMethod::GetDownloadUrl, V, {}},
+        {WrapperMethod::Quit, V, {}},
+        {WrapperMethod::KeepRenderingOnPause, V, {}},
+        {WrapperMethod::GetDistro, S, {}},
+        {WrapperMethod::GetVersion, S, {}},
+        {WrapperMethod::GetDeviceId, S, {}},
+        {WrapperMethod::OpenAppSettings, V, {}},
+        {WrapperMethod::GetUserId, S, {}},
+        {WrapperMethod::ManageAccount, V, {}},
+        {WrapperMethod::ChangePassword, V, {}},
+        {WrapperMethod::DeleteAccount, V, {}},
+        {WrapperMethod::ContactSupport, V, {}},
+        {WrapperMethod::OpenGameUrl, V, {I}},
+        {WrapperMethod::OpenShortLink, V, {S, S}},
+        {WrapperMethod::CheckAnnouncements, V, {S}},
+        {WrapperMethod::OpenAnnouncements, V, {S}},
+        {WrapperMethod::Complain, V, {S}},
+        {WrapperMethod::PromoPseudoPurchase, V, {S}},
+        {WrapperMethod::GetLanguagePreference, S, {}},
+        {WrapperMethod::SetLanguagePreference, V, {I}},
+        {WrapperMethod::GetLanguageCode, S, {}},
+        {WrapperMethod::ResetGuest, Z, {}},
+        {WrapperMethod::RedeemGiftCode, V, {S}},
+        {WrapperMethod::ReportDouyinCustomEvent, V, {S, S}},
+        {WrapperMethod::GetParameters, S, {}},
     };
 }
 
@@ -113,13 +116,13 @@ VelkinSdkWrapperStub::VelkinSdkWrapperStub(InProcessJavaBackend& backend)
                                                                 declaration.result, declaration.parameters);
         if (declaration.result == JavaType::String) method.Returns("");
     }
-    class_->StaticMethod("GetLoginInfo").Returns(std::optional<std::string>());
-    class_->StaticMethod("GetParameters").Returns("{}");
-    class_->StaticMethod("GetAvailableShareTargets").Returns("[]");
-    class_->StaticMethod("GetLanguagePreference").Returns("0");
+    class_->StaticMethod(WrapperMethod::GetLoginInfo).Returns(std::optional<std::string>());
+    class_->StaticMethod(WrapperMethod::GetParameters).Returns("{}");
+    class_->StaticMethod(WrapperMethod::GetAvailableShareTargets).Returns("[]");
+    class_->StaticMethod(WrapperMethod::GetLanguagePreference).Returns("0");
     // The handler holds the feature table, not the stub, so a class that outlives the stub
     // (through a live handle) never reaches a destroyed object.
-    class_->StaticMethod("IsFeatureAvailable")
+    class_->StaticMethod(WrapperMethod::IsFeatureAvailable)
         .HandledBy([features = features_](const JavaCall& call) -> ScriptedResult {
             std::lock_guard lock(features->mutex);
             auto found = features->available.find(std::get<int32_t>(call.args.at(0)));
@@ -137,23 +140,23 @@ void VelkinSdkWrapperStub::SetParameters(const std::vector<std::pair<std::string
 }
 
 void VelkinSdkWrapperStub::SetParametersText(std::optional<std::string> text) {
-    SetText("GetParameters", std::move(text));
+    SetText(WrapperMethod::GetParameters, std::move(text));
 }
 
 void VelkinSdkWrapperStub::SetVariant(std::optional<std::string> variant) {
-    SetText("GetVariant", std::move(variant));
+    SetText(WrapperMethod::GetVariant, std::move(variant));
 }
 
 void VelkinSdkWrapperStub::SetSubvariant(std::optional<std::string> subvariant) {
-    SetText("GetSubvariant", std::move(subvariant));
+    SetText(WrapperMethod::GetSubvariant, std::move(subvariant));
 }
 
 void VelkinSdkWrapperStub::SetDeviceId(std::optional<std::string> deviceId) {
-    SetText("GetDeviceId", std::move(deviceId));
+    SetText(WrapperMethod::GetDeviceId, std::move(deviceId));
 }
 
 void VelkinSdkWrapperStub::SetDistro(std::optional<std::string> distro) {
-    SetText("GetDistro", std::move(distro));
+    SetText(WrapperMethod::GetDistro, std::move(distro));
 }
 
 void VelkinSdkWrapperStub::SetText(std::string_view method, std::optional<std::string> text) {
@@ -171,7 +174,7 @@ void VelkinSdkWrapperStub::SetFeatureAvailable(int32_t feature, bool available) 
 
 std::string VelkinSdkWrapperStub::RequestMethodOf(std::string_view kind) {
     CheckedKind(kind);
-    return kind == "KickOut" ? "RegisterKickOut" : std::string(kind);
+    return kind == "KickOut" ? WrapperMethod::RegisterKickOut : std::string(kind);
 }
 
 void VelkinSdkWrapperStub::PostSucceed(std::string_view kind, std::string text) const {
