@@ -41,13 +41,13 @@ void CI::InitSDK() {
     }
     InitSDKFlag() = true;
     ThirdPartyWrapper::CreateNew();
-    CallJava("InitSDK", std::string(), false);
+    CallJava(kInitSDKMethod, std::string(), false);
 }
 
 const Engine::MessageTable* CI::GetMessageTable() const {
     static const auto table = Engine::MessageTable::Of<CI>({
-        {"InitSDKSuccess", &CI::InitSDKSuccess},
-        {"InitSDKFail", &CI::OnInitSDKFail},
+        {kInitSDKSuccessReply, &CI::InitSDKSuccess},
+        {kInitSDKFailReply, &CI::OnInitSDKFail},
     });
     return &table;
 }
@@ -166,7 +166,7 @@ bool CI::IsWIFI() {
 std::string CI::Md5HashByBytes(std::span<const uint8_t> bytes) { return Crypto::Md5::Hex(bytes); }
 
 void CI::JumpToAppStore(const std::string& url, const std::string& marketPkg) {
-    CallJava("JumpToAppStore", url, marketPkg);
+    CallJava(kJumpToAppStoreMethod, url, marketPkg);
 }
 
 void CI::ApplicationQuit() { ThirdPartyWrapper::ApplicationQuit(); }

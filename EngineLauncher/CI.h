@@ -43,6 +43,11 @@
 class CI final : public Engine::MonoBehaviour {
 public:
     static constexpr std::string_view kObjectName = "CI";
+    // The utility interface's methods the splash calls and the replies it sends to this object.
+    static constexpr char kInitSDKMethod[] = "InitSDK";
+    static constexpr char kJumpToAppStoreMethod[] = "JumpToAppStore";
+    static constexpr char kInitSDKSuccessReply[] = "InitSDKSuccess";
+    static constexpr char kInitSDKFailReply[] = "InitSDKFail";
     static constexpr float kLogoSeconds = 1.0f;
     static constexpr float kFadeSeconds = 1.5f;
 

@@ -1,7 +1,6 @@
 #include "Platform/Engine/Debug.h"
 
 #include <cstdio>
-#include <memory>
 #include <mutex>
 
 namespace Engine {
@@ -52,51 +51,6 @@ Debug::Sink Debug::SetSink(Sink sink) {
     Sink previous = std::move(SinkSlot());
     SinkSlot() = std::move(sink);
     return previous;
-}
-
-struct LogCapture::State {
-    mutable std::mutex mutex;
-    std::vector<Entry> entries;
-};
-
-LogCapture::LogCapture() : state_(new State) {
-    State* state = state_;
-    previous_ = Debug::SetSink([state](LogType type, std::string_view message) {
-        std::lock_guard lock(state->mutex);
-        state->entries.push_back({type, std::string(message)});
-    });
-}
-
-LogCapture::~LogCapture() {
-    Debug::SetSink(std::move(previous_));
-    delete state_;
-}
-
-std::vector<LogCapture::Entry> LogCapture::Entries() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->entries;
-}
-
-int LogCapture::Count(LogType type, std::string_view fragment) const {
-    std::lock_guard lock(state_->mutex);
-    int count = 0;
-    for (const Entry& entry : state_->entries) {
-        if (entry.type == type && entry.message.find(fragment) != std::string::npos) ++count;
-    }
-    return count;
-}
-
-bool LogCapture::AnyContains(std::string_view fragment) const {
-    std::lock_guard lock(state_->mutex);
-    for (const Entry& entry : state_->entries) {
-        if (entry.message.find(fragment) != std::string::npos) return true;
-    }
-    return false;
-}
-
-void LogCapture::Clear() {
-    std::lock_guard lock(state_->mutex);
-    state_->entries.clear();
 }
 
 }  // namespace Engine

@@ -14,25 +14,19 @@ std::shared_ptr<InProcessJavaBackend> InProcessJavaBackend::Install() {
     return backend;
 }
 
-std::shared_ptr<ScriptedJavaClass> InProcessJavaBackend::RegisterClass(std::string name) {
-    auto javaClass = ScriptedJavaClass::Create(std::move(name));
-    RegisterClass(javaClass);
-    return javaClass;
-}
-
-void InProcessJavaBackend::RegisterClass(std::shared_ptr<ScriptedJavaClass> javaClass) {
+void InProcessJavaBackend::RegisterClass(std::shared_ptr<InProcessJavaClass> javaClass) {
     std::lock_guard lock(mutex_);
     std::string name = javaClass->Name();
     classes_.insert_or_assign(std::move(name), std::move(javaClass));
 }
 
-void InProcessJavaBackend::UnregisterClass(const std::shared_ptr<ScriptedJavaClass>& javaClass) {
+void InProcessJavaBackend::UnregisterClass(const std::shared_ptr<InProcessJavaClass>& javaClass) {
     std::lock_guard lock(mutex_);
     auto found = classes_.find(javaClass->Name());
     if (found != classes_.end() && found->second == javaClass) classes_.erase(found);
 }
 
-std::shared_ptr<ScriptedJavaClass> InProcessJavaBackend::FindRegisteredClass(std::string_view name) const {
+std::shared_ptr<InProcessJavaClass> InProcessJavaBackend::FindRegisteredClass(std::string_view name) const {
     std::lock_guard lock(mutex_);
     auto found = classes_.find(name);
     return found == classes_.end() ? nullptr : found->second;
@@ -59,39 +53,39 @@ InProcessJavaBackend::Referent InProcessJavaBackend::Resolve(JavaHandle handle) 
     return found->second;
 }
 
-std::shared_ptr<ScriptedJavaClass> InProcessJavaBackend::ResolveClass(JavaHandle handle) const {
+std::shared_ptr<InProcessJavaClass> InProcessJavaBackend::ResolveClass(JavaHandle handle) const {
     Referent referent = Resolve(handle);
-    if (auto* javaClass = std::get_if<std::shared_ptr<ScriptedJavaClass>>(&referent)) return *javaClass;
+    if (auto* javaClass = std::get_if<std::shared_ptr<InProcessJavaClass>>(&referent)) return *javaClass;
     throw JavaException(fmt::format("Java handle {} refers to an object, not a class", handle.id));
 }
 
-JavaValue InProcessJavaBackend::ToJava(const ScriptedResult& result) {
-    if (const JavaValue* value = result.Value()) return *value;
-    std::shared_ptr<ScriptedJavaObject> object = result.Object();
+JavaValue InProcessJavaBackend::ToJava(const InProcessJavaAnswer& answer) {
+    if (const JavaValue* value = std::get_if<JavaValue>(&answer)) return *value;
+    std::shared_ptr<InProcessJavaObject> object = std::get<std::shared_ptr<InProcessJavaObject>>(answer);
     if (!object) return JavaHandle{};
     return Issue(std::move(object));
 }
 
 JavaHandle InProcessJavaBackend::FindClass(const std::string& className) {
-    std::shared_ptr<ScriptedJavaClass> javaClass = FindRegisteredClass(className);
+    std::shared_ptr<InProcessJavaClass> javaClass = FindRegisteredClass(className);
     if (!javaClass) throw JavaException(fmt::format("java.lang.ClassNotFoundException: {}", className));
     return Issue(std::move(javaClass));
 }
 
 JavaValue InProcessJavaBackend::CallStatic(JavaHandle javaClass, const std::string& method,
                                            std::span<const JavaValue> args, JavaType result) {
-    std::shared_ptr<ScriptedJavaClass> target = ResolveClass(javaClass);
+    std::shared_ptr<InProcessJavaClass> target = ResolveClass(javaClass);
     return ToJava(target->Invoke(nullptr, method, args, result));
 }
 
 JavaValue InProcessJavaBackend::Call(JavaHandle object, const std::string& method,
                                      std::span<const JavaValue> args, JavaType result) {
     Referent referent = Resolve(object);
-    auto* instance = std::get_if<std::shared_ptr<ScriptedJavaObject>>(&referent);
+    auto* instance = std::get_if<std::shared_ptr<InProcessJavaObject>>(&referent);
     if (instance == nullptr) {
         throw JavaException(fmt::format("Java handle {} refers to a class, not an object", object.id));
     }
-    std::shared_ptr<ScriptedJavaClass> javaClass = (*instance)->Class();
+    std::shared_ptr<InProcessJavaClass> javaClass = (*instance)->JavaClass();
     if (!javaClass) {
         throw JavaException(
             fmt::format("java.lang.NoClassDefFoundError: {} (the class of this object is gone)",
@@ -101,7 +95,7 @@ JavaValue InProcessJavaBackend::Call(JavaHandle object, const std::string& metho
 }
 
 JavaValue InProcessJavaBackend::GetStatic(JavaHandle javaClass, const std::string& field, JavaType type) {
-    std::shared_ptr<ScriptedJavaClass> target = ResolveClass(javaClass);
+    std::shared_ptr<InProcessJavaClass> target = ResolveClass(javaClass);
     return ToJava(target->ReadStaticField(field, type));
 }
 

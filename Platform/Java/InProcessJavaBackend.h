@@ -1,16 +1,12 @@
 #pragma once
 
-// The Java side in this process: a registry of scripted Java classes (ScriptedJavaClass) behind
-// the JavaBackend interface. The desktop host and the tests register the stand-ins of the
+// The Java side in this process: a registry of Java classes written in C++ (InProcessJavaClass)
+// behind the JavaBackend interface. The desktop host and the tests register the stand-ins of the
 // classes the system calls; everything else is "not found", as on a device without the class.
 //
 //   auto backend = Java::InProcessJavaBackend::Install();
-//   auto echo = backend->RegisterClass("com.example.Echo");
-//   echo->DefineStaticMethod("Twice", Java::JavaType::Int, std::vector{Java::JavaType::Int})
-//       .HandledBy([](const Java::JavaCall& call) -> Java::ScriptedResult {
-//           return std::get<int32_t>(call.args[0]) * 2;
-//       });
-//   EXPECT_EQ(Java::AndroidJavaClass("com.example.Echo").CallStatic<int32_t>("Twice", 4), 8);
+//   backend->RegisterClass(std::make_shared<DeviceBuildClass>());   // an InProcessJavaClass
+//   EXPECT_EQ(Java::AndroidJavaClass("android.os.Build").GetStatic<std::string>("MODEL"), "Desk");
 //   EXPECT_EQ(backend->LiveHandleCount(), 0u);
 //
 // Handles: each class lookup and each object handed out gets a new handle (as JNI gives a new
@@ -34,7 +30,8 @@
 #include <variant>
 
 #include "Platform/Java/JavaBackend.h"
-#include "Platform/Java/ScriptedJavaClass.h"
+#include "Platform/Java/InProcessJavaClass.h"
+#include "Platform/Java/InProcessJavaObject.h"
 
 namespace Java {
 
@@ -43,15 +40,13 @@ public:
     // Makes a new backend and installs it as the process-wide Java side (JavaBridge::SetBackend).
     static std::shared_ptr<InProcessJavaBackend> Install();
 
-    // Creates and registers an empty class, replacing any class of that name.
-    std::shared_ptr<ScriptedJavaClass> RegisterClass(std::string name);
     // Registers a class under its name, replacing any class of that name.
-    void RegisterClass(std::shared_ptr<ScriptedJavaClass> javaClass);
+    void RegisterClass(std::shared_ptr<InProcessJavaClass> javaClass);
     // Removes the class if it is the one registered under its name. Live handles to it and its
     // objects stay usable until released.
-    void UnregisterClass(const std::shared_ptr<ScriptedJavaClass>& javaClass);
+    void UnregisterClass(const std::shared_ptr<InProcessJavaClass>& javaClass);
     // The registered class of that name, or null.
-    std::shared_ptr<ScriptedJavaClass> FindRegisteredClass(std::string_view name) const;
+    std::shared_ptr<InProcessJavaClass> FindRegisteredClass(std::string_view name) const;
 
     // Handles issued and not yet released.
     size_t LiveHandleCount() const;
@@ -65,16 +60,16 @@ public:
     void Release(JavaHandle handle) noexcept override;
 
 private:
-    using Referent = std::variant<std::shared_ptr<ScriptedJavaClass>, std::shared_ptr<ScriptedJavaObject>>;
+    using Referent = std::variant<std::shared_ptr<InProcessJavaClass>, std::shared_ptr<InProcessJavaObject>>;
 
     JavaHandle Issue(Referent referent);
     Referent Resolve(JavaHandle handle) const;
-    std::shared_ptr<ScriptedJavaClass> ResolveClass(JavaHandle handle) const;
-    // A scripted answer as it crosses back: an instance becomes a new handle.
-    JavaValue ToJava(const ScriptedResult& result);
+    std::shared_ptr<InProcessJavaClass> ResolveClass(JavaHandle handle) const;
+    // A class's answer as it crosses back: an instance becomes a new handle.
+    JavaValue ToJava(const InProcessJavaAnswer& answer);
 
     mutable std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<ScriptedJavaClass>, std::less<>> classes_;
+    std::map<std::string, std::shared_ptr<InProcessJavaClass>, std::less<>> classes_;
     std::map<uint64_t, Referent> handles_;
     uint64_t nextHandle_ = 1;
 };

@@ -6,7 +6,7 @@
 // with stand-in classes registered).
 //
 //   auto backend = Java::InProcessJavaBackend::Install();   // SetBackend(new backend)
-//   Java::AndroidBuildStub build(*backend);
+//   backend->RegisterClass(std::make_shared<DeviceBuildClass>());   // a stand-in class
 //   ...
 //   Java::JavaBridge::ResetForTests();
 //

@@ -23,8 +23,6 @@ using Extensions::Utils;
 
 namespace {
 
-constexpr std::string_view kBuildVersionClass = "android.os.Build$VERSION";
-
 // The callbacks of one UpdateGame call. The SDK's slot keeps its callback after a reply, so a
 // second reply of the same request would reach it again; `answered` lets the first one through.
 struct UpdateGameReply {
@@ -98,7 +96,7 @@ void ThirdPartyWrapper::ResetForTests() { InstanceSlot().reset(); }
 
 void ThirdPartyWrapper::InitSDK() {
     try {
-        CallJava("InitUtils");
+        CallJava(kInitUtilsMethod);
         Engine::ServerCertificatePolicy::SetValidationCallback(&ThirdPartyWrapper::AcceptsCertificate);
     } catch (const std::exception& error) {
         LogUtils::LogException(Engine::LogText::Escape(error.what()));
@@ -119,8 +117,8 @@ void ThirdPartyWrapper::OpenURL(const std::string& url) { Engine::Application::O
 
 const Engine::MessageTable* ThirdPartyWrapper::GetMessageTable() const {
     static const auto table = Engine::MessageTable::Of<ThirdPartyWrapper>({
-        {"InitSDKResult", &ThirdPartyWrapper::InitSDKResult},
-        {"InitNotchFitModeResult", &ThirdPartyWrapper::InitNotchFitModeResult},
+        {kInitSDKResultReply, &ThirdPartyWrapper::InitSDKResult},
+        {kInitNotchFitModeResultReply, &ThirdPartyWrapper::InitNotchFitModeResult},
     });
     return &table;
 }
@@ -141,7 +139,7 @@ void ThirdPartyWrapper::InitNotchFitModeResult(const std::string& strParam) {
     nNotchFitHeight = Utils::GetInt(fields, 2);
     try {
         Java::AndroidJavaClass version{std::string(kBuildVersionClass)};
-        nSdkInt = version.GetStatic<int32_t>("SDK_INT");
+        nSdkInt = version.GetStatic<int32_t>(kSdkIntField);
     } catch (const std::exception& error) {
         LogUtils::LogException(error);
     }

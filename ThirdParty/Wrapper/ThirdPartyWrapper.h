@@ -73,6 +73,17 @@ class ThirdPartyWrapper final : public Engine::MonoBehaviour {
 public:
     static constexpr std::string_view kObjectName = "ThirdPartyWrapper";
     static constexpr std::string_view kUtilInterfaceClass = "com.ferncrest.mossbrew.utils.SDKInterface";
+    // The utility interface's Java names: its singleton accessor, its methods and the replies it
+    // sends to this object.
+    static constexpr char kGetInstanceMethod[] = "getInstance";
+    static constexpr char kInitUtilsMethod[] = "InitUtils";
+    static constexpr char kGetPlatformMethod[] = "GetPlatform";
+    static constexpr char kLoadFileMethod[] = "LoadFile";
+    static constexpr char kInitSDKResultReply[] = "InitSDKResult";
+    static constexpr char kInitNotchFitModeResultReply[] = "InitNotchFitModeResult";
+    // The Java class and field the device's API level is read from.
+    static constexpr std::string_view kBuildVersionClass = "android.os.Build$VERSION";
+    static constexpr char kSdkIntField[] = "SDK_INT";
 
     ThirdPartyWrapper();
 
@@ -169,7 +180,7 @@ T ThirdPartyWrapper::CallOnSingleton(std::string_view methodName, std::span<cons
     // Declaration order makes the singleton's handle go back before the class handle, on the
     // normal path and when a call raises.
     Java::AndroidJavaClass javaClass{std::string(kUtilInterfaceClass)};
-    Java::AndroidJavaObject singleton = javaClass.CallStatic<Java::AndroidJavaObject>("getInstance");
+    Java::AndroidJavaObject singleton = javaClass.CallStatic<Java::AndroidJavaObject>(kGetInstanceMethod);
     if (singleton.IsNull())
         throw Java::JavaException(std::string(kUtilInterfaceClass) + ".getInstance returned null");
     return singleton.Call<T>(methodName, parms);

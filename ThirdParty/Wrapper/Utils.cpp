@@ -146,9 +146,9 @@ std::string Utils::GetDeviceName() {
         std::optional<std::string> manufacturer;
         std::optional<std::string> model;
         {
-            Java::AndroidJavaClass build("android.os.Build");
-            manufacturer = build.GetStatic<std::optional<std::string>>("MANUFACTURER");
-            model = build.GetStatic<std::optional<std::string>>("MODEL");
+            Java::AndroidJavaClass build(kBuildClass);
+            manufacturer = build.GetStatic<std::optional<std::string>>(kManufacturerField);
+            model = build.GetStatic<std::optional<std::string>>(kModelField);
         }
         return std::string(Engine::TextUtil::Trim(manufacturer.value_or("") + " " + model.value_or("")));
     } catch (const std::exception&) {

@@ -44,6 +44,11 @@ namespace ThirdParty::Extensions {
 
 class Utils {
 public:
+    // The Java class and static fields GetDeviceName reads.
+    static constexpr char kBuildClass[] = "android.os.Build";
+    static constexpr char kManufacturerField[] = "MANUFACTURER";
+    static constexpr char kModelField[] = "MODEL";
+
     Utils() = delete;
 
     using Text = std::optional<std::string_view>;

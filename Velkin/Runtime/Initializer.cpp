@@ -8,19 +8,19 @@
 #include "Velkin/Runtime/Core/Configuration.h"
 #include "Velkin/Runtime/Core/SentryManager.h"
 #include "Velkin/Runtime/Core/ThinkingDataManager.h"
+#include "Velkin/Runtime/Core/Version.h"
 #include "Velkin/Runtime/Native/Native.h"
-#include "Velkin/Runtime/Version.h"
 
 namespace Velkin {
 
 void Initializer::SetupByAfterAssembliesLoaded() {
     Engine::Debug::Log("[VelkinSDK] SetupByAfterAssembliesLoaded");
-    Core::SentryManager::Setup();
+    Core::SentryManager::Setup(Platform::Native::Facts());
 }
 
 void Initializer::SetupByBeforeSceneLoad() {
     Engine::Debug::Log("[VelkinSDK] SetupByBeforeSceneLoad");
-    Core::ThinkingDataManager::Setup();
+    Core::ThinkingDataManager::Setup(Platform::Native::Facts());
 
     SetupOptions options;
     options.gameId = Configuration::Instance()->GameId;

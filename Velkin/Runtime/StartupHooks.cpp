@@ -6,6 +6,7 @@
 #include "Platform/Engine/Player.h"
 #include "Velkin/Runtime/Core/SentryManager.h"
 #include "Velkin/Runtime/Initializer.h"
+#include "Velkin/Runtime/Native/Native.h"
 #include "Velkin/Runtime/Native/NativeAndroid.h"
 
 namespace Velkin {
@@ -13,7 +14,7 @@ namespace Velkin {
 void StartupHooks::Register() {
     using Engine::StartupPhase;
     Engine::Player& player = Engine::Player::Instance();
-    CrashReport::CrashReportClient::RegisterStartup(std::make_shared<Core::SentryManager>());
+    CrashReport::CrashReportClient::RegisterStartup(std::make_shared<Core::SentryManager>(Platform::Native::Facts()));
     player.AddStartupHook(StartupPhase::AfterAssembliesLoaded,
                           "Velkin.Initializer.SetupByAfterAssembliesLoaded",
                           &Initializer::SetupByAfterAssembliesLoaded);

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "Velkin/Runtime/Core/Configuration.h"
+#include "Velkin/Runtime/Core/Version.h"
 #include "Velkin/Runtime/Native/Native.h"
-#include "Velkin/Runtime/Version.h"
 
 namespace Velkin {
 

@@ -5,9 +5,9 @@
 
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/Engine/MessageQueue.h"
-#include "Platform/Java/MossbrewSdkInterfaceStub.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
 #include "tests/ThirdParty/ServicesHarness.h"
+#include "tests/support/Java/MossbrewSdkInterfaceStub.h"
 
 namespace ThirdParty {
 namespace {

@@ -8,7 +8,7 @@
 #include "Platform/UIKit/Font.h"
 #include "Platform/UIKit/UICamera.h"
 #include "Platform/UIKit/UILabel.h"
-#include "ThirdParty/Util/OpenURLOnClick.h"
+#include "ThirdParty/UIKitExtensions/OpenURLOnClick.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
 #include "tests/ThirdParty/ServicesHarness.h"
 

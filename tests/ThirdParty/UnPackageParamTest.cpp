@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Java/MossbrewSdkInterfaceStub.h"
 #include "ThirdParty/Wrapper/Utils.h"
+#include "tests/support/Java/MossbrewSdkInterfaceStub.h"
 
 namespace ThirdParty::Extensions {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "Platform/Engine/Debug.h"
 #include "tests/support/LeftoverCheck.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProcessState.h"
 
 namespace TestSupport {
@@ -40,7 +41,7 @@ protected:
     // Steps until the predicate holds; false when `frameLimit` frames passed first.
     bool RunUntil(const std::function<bool()>& predicate, int frameLimit = 10000, double deltaSeconds = 1.0 / 60);
 
-    Engine::LogCapture log;
+    TestSupport::LogCapture log;
 
 private:
     LeftoverCheck leftovers_;

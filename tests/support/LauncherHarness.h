@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "Platform/Engine/Application.h"
-#include "Platform/Java/AndroidBuildStub.h"
 #include "Platform/Java/InProcessJavaBackend.h"
-#include "Platform/Java/MossbrewSdkInterfaceStub.h"
-#include "Platform/Java/VelkinSdkWrapperStub.h"
 #include "tests/support/EngineTestBase.h"
+#include "tests/support/Java/AndroidBuildStub.h"
+#include "tests/support/Java/MossbrewSdkInterfaceStub.h"
+#include "tests/support/Java/VelkinSdkWrapperStub.h"
 
 namespace TestSupport {
 

@@ -1,7 +1,7 @@
 #include "Velkin/Runtime/Core/EmptyStringToBoolConverter.h"
 
 #include "Platform/Engine/TextUtil.h"
-#include "Velkin/Runtime/Core/JsonReaderException.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 
 namespace Velkin::Core {
 

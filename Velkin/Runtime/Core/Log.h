@@ -17,7 +17,7 @@
 // Text, by the argument: absent (nullptr, std::nullopt, an empty optional) gives "null"; a
 // boolean "True" or "False"; a number its decimal digits; a character or a text itself.
 // Anything else (records, maps, enumeration values, exceptions, containers) is written as JSON,
-// with the values of secret keys masked (Core/SecretMask.h); when the JSON cannot be written, the
+// with the values of secret keys masked (Model/SecretMask.h); when the JSON cannot be written, the
 // object's name stands in for it. A log call never raises.
 //
 // Levels: I and D write info lines, W warnings, E errors. Stateless; any thread.
@@ -34,7 +34,7 @@
 #include <typeinfo>
 
 #include "Platform/Engine/Debug.h"
-#include "Velkin/Runtime/Core/SecretMask.h"
+#include "Velkin/Runtime/Model/SecretMask.h"
 #include "Velkin/Runtime/Model/Serializable.h"
 
 namespace Velkin::Core {

@@ -6,8 +6,7 @@
 #include "Platform/CrashReport/CrashReportClient.h"
 #include "Platform/Engine/TextUtil.h"
 #include "Velkin/Runtime/Core/Log.h"
-#include "Velkin/Runtime/Native/Native.h"
-#include "Velkin/Runtime/Version.h"
+#include "Velkin/Runtime/Core/Version.h"
 
 namespace Velkin::Core {
 
@@ -35,7 +34,7 @@ std::optional<CrashReport::LogType> LogTypeOf(std::string_view item) {
 }  // namespace
 
 void SentryManager::Configure(CrashReport::CrashReportOptions& options) {
-    Parameters parameters = Platform::Native::GetParameters<Parameters>().value_or(Parameters());
+    Parameters parameters = facts_.ReadParameters<Parameters>().value_or(Parameters());
 
     options.androidNativeSupportEnabled = true;
     options.ndkIntegrationEnabled = true;
@@ -78,14 +77,14 @@ std::map<CrashReport::LogType, bool> SentryManager::GetBreadcrumbsForLogType(
     return breadcrumbs;
 }
 
-void SentryManager::Setup() {
-    CrashReport::CrashReportClient::Instance().ConfigureScope([](CrashReport::Scope& scope) {
-        std::optional<std::string> variant = Platform::Native::GetVariant();
+void SentryManager::Setup(const NativeFacts& facts) {
+    CrashReport::CrashReportClient::Instance().ConfigureScope([&facts](CrashReport::Scope& scope) {
+        std::optional<std::string> variant = facts.variant();
         if (variant && !variant->empty()) scope.SetTag("velkin.variant", *variant);
-        std::optional<std::string> subvariant = Platform::Native::GetSubvariant();
+        std::optional<std::string> subvariant = facts.subvariant();
         if (subvariant && !subvariant->empty()) scope.SetTag("velkin.subvariant", *subvariant);
-        scope.SetTag("velkin.device_id", Platform::Native::GetDeviceId().value_or(""));
-        scope.SetTag("velkin.distro", Platform::Native::GetDistro().value_or(""));
+        scope.SetTag("velkin.device_id", facts.deviceId().value_or(""));
+        scope.SetTag("velkin.distro", facts.distro().value_or(""));
         scope.SetTag("velkin.sdk.unity_version", std::string(Version::SDKVersion));
     });
 }

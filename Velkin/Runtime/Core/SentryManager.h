@@ -14,17 +14,21 @@
 // "velkin.subvariant" (when present and not empty), "velkin.device_id", "velkin.distro" and
 // "velkin.sdk.unity_version", querying the Java side in that order; nothing is caught.
 //
-// The DSN never reaches a log line. Main thread only; no state.
+// Both ask the Java side through the queries the Native bridge hands in (NativeFacts).
+//
+// The DSN never reaches a log line. Main thread only; no state beyond those queries.
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Platform/CrashReport/LogType.h"
 #include "Platform/CrashReport/OptionsConfiguration.h"
 #include "Velkin/Runtime/Core/EmptyStringToBoolConverter.h"
+#include "Velkin/Runtime/Core/NativeFacts.h"
 #include "Velkin/Runtime/Model/SerializableRecord.h"
 
 namespace Velkin::Core {
@@ -58,6 +62,8 @@ public:
         }
     };
 
+    explicit SentryManager(NativeFacts facts) : facts_(std::move(facts)) {}
+
     void Configure(CrashReport::CrashReportOptions& options) override;
 
     // Which engine log levels become breadcrumbs: all five off, then each comma-separated item
@@ -67,7 +73,10 @@ public:
     static std::map<CrashReport::LogType, bool> GetBreadcrumbsForLogType(
         const std::optional<std::string>& logTypesCsv);
 
-    static void Setup();
+    static void Setup(const NativeFacts& facts);
+
+private:
+    NativeFacts facts_;
 };
 
 }  // namespace Velkin::Core

@@ -4,7 +4,6 @@
 
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Velkin/Runtime/Core/Log.h"
-#include "Velkin/Runtime/Native/Native.h"
 
 namespace Velkin::Core {
 
@@ -18,9 +17,9 @@ ValueMap TextOrNull(const std::optional<std::string>& text) {
 
 }  // namespace
 
-void ThinkingDataManager::Setup() {
+void ThinkingDataManager::Setup(const NativeFacts& facts) {
     // No parameter map at all reads as all defaults, which ends on the warning below.
-    Parameters parameters = Platform::Native::GetParameters<Parameters>().value_or(Parameters());
+    Parameters parameters = facts.ReadParameters<Parameters>().value_or(Parameters());
     if (IsNullOrEmpty(parameters.appId) || IsNullOrEmpty(parameters.serverUrl)) {
         Log::W<ThinkingDataManager>(
             "Initialization of ThinkingDataAnalytics aborted, received empty parameters");
@@ -28,9 +27,9 @@ void ThinkingDataManager::Setup() {
     }
     Analytics::AnalyticsClient& client = Analytics::AnalyticsClient::Instance();
     client.Init(*parameters.appId, *parameters.serverUrl);
-    client.Identify(Platform::Native::GetDeviceId().value_or(""), *parameters.appId);
+    client.Identify(facts.deviceId().value_or(""), *parameters.appId);
     client.EnableLog(parameters.logEnabled);
-    SetSuperProperties(GetSuperProperties());
+    SetSuperProperties(GetSuperProperties(facts));
     Log::I<ThinkingDataManager>("ThinkingDataAnalytics initialized");
 }
 
@@ -49,10 +48,10 @@ void ThinkingDataManager::SetSuperProperties(const std::optional<ValueMap>& prop
     client.SetSuperProperties(kept);
 }
 
-ValueMap ThinkingDataManager::GetSuperProperties() {
+ValueMap ThinkingDataManager::GetSuperProperties(const NativeFacts& facts) {
     ValueMap properties = ValueMap::object();
-    properties["distro"] = TextOrNull(Platform::Native::GetDistro());
-    properties["variant"] = TextOrNull(Platform::Native::GetVariant());
+    properties["distro"] = TextOrNull(facts.distro());
+    properties["variant"] = TextOrNull(facts.variant());
     return properties;
 }
 

@@ -14,12 +14,16 @@
 // SetSuperProperties: entries whose value is null or an empty text are removed, one call each,
 // in the map's order; the rest are set together in one call (also when none are left).
 //
+// Setup and GetSuperProperties ask the Java side through the queries the Native bridge hands in
+// (NativeFacts).
+//
 // Main thread only; no state of its own (the client keeps it).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Velkin/Runtime/Core/NativeFacts.h"
 #include "Velkin/Runtime/Model/SerializableRecord.h"
 #include "Velkin/Runtime/Model/ValueMap.h"
 
@@ -42,11 +46,11 @@ public:
         }
     };
 
-    static void Setup();
+    static void Setup(const NativeFacts& facts);
     // Does nothing for an absent map; raises std::invalid_argument for a value that is not an object.
     static void SetSuperProperties(const std::optional<ValueMap>& properties);
     // {"distro": the Java side's distro, "variant": its variant}, absent texts as null.
-    static ValueMap GetSuperProperties();
+    static ValueMap GetSuperProperties(const NativeFacts& facts);
     // extra["thinking_data_distinct_id"] = the client's current distinct id (replacing any).
     static void PutExtraWithDistinctId(ValueMap& extra);
 };

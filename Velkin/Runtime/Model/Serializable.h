@@ -1,7 +1,7 @@
 #pragma once
 
 // Base of every record that crosses the boundary to the SDK's Java side. A record's JSON form
-// and the reading rules are those of Core/RecordJson.h; concrete records derive through
+// and the reading rules are those of Model/RecordJson.h; concrete records derive through
 // SerializableRecord, which supplies ToJson and ClassName from the record's member list.
 //
 //   Velkin::PurchaseOptions options;
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "Velkin/Runtime/Core/RecordJson.h"
+#include "Velkin/Runtime/Model/RecordJson.h"
 #include "Velkin/Runtime/Model/SerializationException.h"
 
 namespace Velkin {

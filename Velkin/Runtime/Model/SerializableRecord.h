@@ -3,12 +3,12 @@
 // The link between a record's member list and Serializable: derive a record from
 // SerializableRecord<Record> (or SerializableRecord<Record, Base> for a record with an abstract
 // base of its own, such as the share options) and give it `kClassName` and `Members`; ToJson and
-// ClassName follow. See Core/RecordJson.h for the form of `Members`.
+// ClassName follow. See Model/RecordJson.h for the form of `Members`.
 
 #include <string>
 #include <string_view>
 
-#include "Velkin/Runtime/Core/RecordJson.h"
+#include "Velkin/Runtime/Model/RecordJson.h"
 #include "Velkin/Runtime/Model/Serializable.h"
 
 namespace Velkin {

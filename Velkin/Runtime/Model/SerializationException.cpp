@@ -1,6 +1,6 @@
 #include "Velkin/Runtime/Model/SerializationException.h"
 
-#include "Velkin/Runtime/Core/SecretMask.h"
+#include "Velkin/Runtime/Model/SecretMask.h"
 
 namespace Velkin {
 

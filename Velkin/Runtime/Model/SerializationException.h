@@ -4,14 +4,14 @@
 // `Source` says where the data came from: the record's class name for a failed write, the JSON
 // text for a failed read (absent when the text was). `Destination` says what was being made:
 // "json" for a write, the record's class name for a read. what() is the JSON reader's message,
-// which never quotes the text read (Core/RecordJson.h).
+// which never quotes the text read (Model/RecordJson.h).
 //
 //   try { auto login = Velkin::Serializable::FromJson<Velkin::LoginResult>("[1]"); }
 //   catch (const Velkin::SerializationException& e) { e.Source(); /* "[1]" */ e.Destination(); /*
 //   "LoginResult" */ }
 //
 // A read's Source may hold a reply with tokens in it: ToString masks it from its first secret
-// key name on (SecretMask::MaskUnreadable in Core/SecretMask.h); Source() itself returns the
+// key name on (SecretMask::MaskUnreadable in Model/SecretMask.h); Source() itself returns the
 // text unchanged.
 
 #include <exception>

@@ -210,4 +210,25 @@ void Native::ReportDouyinCustomEvent(const std::optional<std::string>& eventName
     NativeAndroid::ReportDouyinCustomEvent(eventName, eventParams);
 }
 
+std::optional<Core::Json> Native::GetParametersObject() {
+    NativeAndroid::EnsureStaticState();
+    std::optional<ParameterMap> parameters = NativeAndroid::GetParameters();
+    if (!parameters) return std::nullopt;
+    Core::Json object = Core::Json::object();
+    for (const auto& [key, value] : *parameters) {
+        object[key] = value ? Core::Json(*value) : Core::Json(nullptr);
+    }
+    return object;
+}
+
+Core::NativeFacts Native::Facts() {
+    Core::NativeFacts facts;
+    facts.parameters = &Native::GetParametersObject;
+    facts.variant = &Native::GetVariant;
+    facts.subvariant = &Native::GetSubvariant;
+    facts.deviceId = &Native::GetDeviceId;
+    facts.distro = &Native::GetDistro;
+    return facts;
+}
+
 }  // namespace Velkin::Platform

@@ -7,9 +7,12 @@
 // and `UserId` here.
 //
 // GetParameters<T> reads the Java side's start-up parameters into a parameter record: the map
-// is written back as a JSON object of texts and read into T with the JSON reader's default
-// reading (Core/RecordJson.h); an absent map gives an absent T, and a value that does not
-// convert raises the reader's error (Core::JsonReaderException), not SerializationException.
+// is written back as a JSON object of texts (GetParametersObject) and read into T with the JSON
+// reader's default reading (Model/RecordJson.h); an absent map gives an absent T, and a value
+// that does not convert raises the reader's error (Core::JsonReaderException), not
+// SerializationException.
+//
+// Facts hands these queries to the managers in Core, which sit below this bridge.
 //
 //   std::optional<SentryManager::Parameters> p =
 //   Velkin::Platform::Native::GetParameters<SentryManager::Parameters>();
@@ -21,7 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "Velkin/Runtime/Core/RecordJson.h"
+#include "Velkin/Runtime/Core/NativeFacts.h"
+#include "Velkin/Runtime/Model/RecordJson.h"
 #include "Velkin/Runtime/Native/NativeAndroid.h"
 
 namespace Velkin::Platform {
@@ -75,20 +79,19 @@ public:
     static void ReportDouyinCustomEvent(const std::optional<std::string>& eventName,
                                         const std::optional<TextMap>& eventParams);
 
+    static std::optional<Core::Json> GetParametersObject();
     template <Core::JsonRecord T>
     static std::optional<T> GetParameters();
+
+    // The parameter and device-fact queries above, for the managers in Core.
+    static Core::NativeFacts Facts();
 };
 
 template <Core::JsonRecord T>
 std::optional<T> Native::GetParameters() {
-    NativeAndroid::EnsureStaticState();
-    std::optional<ParameterMap> parameters = NativeAndroid::GetParameters();
-    if (!parameters) return std::nullopt;
-    Core::Json object = Core::Json::object();
-    for (const auto& [key, value] : *parameters) {
-        object[key] = value ? Core::Json(*value) : Core::Json(nullptr);
-    }
-    return Core::RecordJson::ReadObject<T>(std::move(object));
+    std::optional<Core::Json> object = GetParametersObject();
+    if (!object) return std::nullopt;
+    return Core::RecordJson::ReadObject<T>(std::move(*object));
 }
 
 }  // namespace Velkin::Platform

@@ -10,9 +10,9 @@
 #include "Platform/Engine/LogText.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Java/AndroidJavaClass.h"
-#include "Velkin/Runtime/Core/JsonReaderException.h"
-#include "Velkin/Runtime/Core/RecordJson.h"
 #include "Velkin/Runtime/Model/Error/ErrorCode.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
+#include "Velkin/Runtime/Model/RecordJson.h"
 
 namespace Velkin::Platform {
 
@@ -129,16 +129,16 @@ std::string NativeAndroid::TextMapJson(const std::optional<TextMap>& map) {
 void NativeAndroid::Setup(const SetupOptions& opts, ResultCallback<SetupResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().setupFinishedAction, std::move(callback),
-            [&] { java.CallStatic("Setup", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::Setup, opts.ToJson()); });
 }
 
 void NativeAndroid::Login(ResultCallback<LoginResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
-    Request(state().loginFinishedAction, std::move(callback), [&] { java.CallStatic("Login"); });
+    Request(state().loginFinishedAction, std::move(callback), [&] { java.CallStatic(JavaMethod::Login); });
 }
 
 std::optional<LoginInfo> NativeAndroid::GetLoginInfo() {
-    Text text = Bridge().CallStatic<Text>("GetLoginInfo");
+    Text text = Bridge().CallStatic<Text>(JavaMethod::GetLoginInfo);
     if (!text) return std::nullopt;
     std::optional<Result<LoginInfo>> result = Result<LoginInfo>::CreateSuccessFromJson(text);
     if (!result) return std::nullopt;
@@ -147,25 +147,25 @@ std::optional<LoginInfo> NativeAndroid::GetLoginInfo() {
 
 void NativeAndroid::Logout(ResultCallback<LogoutResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
-    Request(state().logoutFinishedAction, std::move(callback), [&] { java.CallStatic("Logout"); });
+    Request(state().logoutFinishedAction, std::move(callback), [&] { java.CallStatic(JavaMethod::Logout); });
 }
 
 void NativeAndroid::Purchase(const PurchaseOptions& opts, ResultCallback<PurchaseResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().purchaseFinishedAction, std::move(callback),
-            [&] { java.CallStatic("Purchase", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::Purchase, opts.ToJson()); });
 }
 
 void NativeAndroid::PreloadAd(const PreloadAdOptions& opts, ResultCallback<PreloadAdResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().preloadAdFinishedAction, std::move(callback),
-            [&] { java.CallStatic("PreloadAd", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::PreloadAd, opts.ToJson()); });
 }
 
 void NativeAndroid::ShowAd(const ShowAdOptions& opts, ResultCallback<ShowAdResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().showAdFinishedAction, std::move(callback),
-            [&] { java.CallStatic("ShowAd", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::ShowAd, opts.ToJson()); });
 }
 
 void NativeAndroid::Share(const ShareOptions& opts, ResultCallback<ShareResult> callback) {
@@ -174,36 +174,37 @@ void NativeAndroid::Share(const ShareOptions& opts, ResultCallback<ShareResult> 
         // The kind's name is taken before its JSON is written.
         std::string kind(opts.ClassName());
         std::string json = opts.ToJson();
-        java.CallStatic("Share", kind, json);
+        java.CallStatic(JavaMethod::Share, kind, json);
     });
 }
 
 void NativeAndroid::ReportCreateRole(const RoleInfo& roleInfo) {
-    Bridge().CallStatic("ReportCreateRole", roleInfo.ToJson());
+    Bridge().CallStatic(JavaMethod::ReportCreateRole, roleInfo.ToJson());
 }
 
 void NativeAndroid::ReportEnterGame(const RoleInfo& roleInfo) {
-    Bridge().CallStatic("ReportEnterGame", roleInfo.ToJson());
+    Bridge().CallStatic(JavaMethod::ReportEnterGame, roleInfo.ToJson());
 }
 
 void NativeAndroid::OnKickOut(ResultCallback<KickOutResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
-    Request(state().kickOutFinishedAction, std::move(callback), [&] { java.CallStatic("RegisterKickOut"); });
+    Request(state().kickOutFinishedAction, std::move(callback),
+            [&] { java.CallStatic(JavaMethod::RegisterKickOut); });
 }
 
 bool NativeAndroid::IsFeatureAvailable(Feature feature) {
-    return Bridge().CallStatic<bool>("IsFeatureAvailable", static_cast<int32_t>(feature));
+    return Bridge().CallStatic<bool>(JavaMethod::IsFeatureAvailable, static_cast<int32_t>(feature));
 }
 
 void NativeAndroid::UpdateGame(const UpdateGameOptions& opts, ResultCallback<UpdateGameResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().updateGameFinishedAction, std::move(callback),
-            [&] { java.CallStatic("UpdateGame", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::UpdateGame, opts.ToJson()); });
 }
 
 std::optional<std::vector<ShareTarget>> NativeAndroid::GetAvailableShareTargets() {
-    Text text =
-        RequireText(Bridge().CallStatic<Text>("GetAvailableShareTargets"), "GetAvailableShareTargets");
+    Text text = RequireText(Bridge().CallStatic<Text>(JavaMethod::GetAvailableShareTargets),
+                            "GetAvailableShareTargets");
     std::optional<Core::Json> value = Core::RecordJson::Parse(*text);
     if (!value || value->is_null()) return std::nullopt;
     return ReadingValues([&] { return ShareTargetsOf(*value); });
@@ -225,78 +226,79 @@ std::vector<ShareTarget> NativeAndroid::ShareTargetsOf(const Core::Json& value) 
     return targets;
 }
 
-Text NativeAndroid::GetVariant() { return Bridge().CallStatic<Text>("GetVariant"); }
+Text NativeAndroid::GetVariant() { return Bridge().CallStatic<Text>(JavaMethod::GetVariant); }
 
-Text NativeAndroid::GetSubvariant() { return Bridge().CallStatic<Text>("GetSubvariant"); }
+Text NativeAndroid::GetSubvariant() { return Bridge().CallStatic<Text>(JavaMethod::GetSubvariant); }
 
 void NativeAndroid::GetDownloadUrl(ResultCallback<DownloadUrlResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().downloadUrlFinishedAction, std::move(callback),
-            [&] { java.CallStatic("GetDownloadUrl"); });
+            [&] { java.CallStatic(JavaMethod::GetDownloadUrl); });
 }
 
 void NativeAndroid::Quit(ResultCallback<QuitResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
-    Request(state().quitFinishedAction, std::move(callback), [&] { java.CallStatic("Quit"); });
+    Request(state().quitFinishedAction, std::move(callback), [&] { java.CallStatic(JavaMethod::Quit); });
 }
 
-void NativeAndroid::KeepRenderingOnPause() { Bridge().CallStatic("KeepRenderingOnPause"); }
+void NativeAndroid::KeepRenderingOnPause() { Bridge().CallStatic(JavaMethod::KeepRenderingOnPause); }
 
-Text NativeAndroid::GetDistro() { return Bridge().CallStatic<Text>("GetDistro"); }
+Text NativeAndroid::GetDistro() { return Bridge().CallStatic<Text>(JavaMethod::GetDistro); }
 
-Text NativeAndroid::GetVersion() { return Bridge().CallStatic<Text>("GetVersion"); }
+Text NativeAndroid::GetVersion() { return Bridge().CallStatic<Text>(JavaMethod::GetVersion); }
 
-Text NativeAndroid::GetDeviceId() { return Bridge().CallStatic<Text>("GetDeviceId"); }
+Text NativeAndroid::GetDeviceId() { return Bridge().CallStatic<Text>(JavaMethod::GetDeviceId); }
 
-void NativeAndroid::OpenAppSettings() { Bridge().CallStatic("OpenAppSettings"); }
+void NativeAndroid::OpenAppSettings() { Bridge().CallStatic(JavaMethod::OpenAppSettings); }
 
-Text NativeAndroid::GetUserId() { return Bridge().CallStatic<Text>("GetUserId"); }
+Text NativeAndroid::GetUserId() { return Bridge().CallStatic<Text>(JavaMethod::GetUserId); }
 
-void NativeAndroid::ManageAccount() { Bridge().CallStatic("ManageAccount"); }
+void NativeAndroid::ManageAccount() { Bridge().CallStatic(JavaMethod::ManageAccount); }
 
-void NativeAndroid::ChangePassword() { Bridge().CallStatic("ChangePassword"); }
+void NativeAndroid::ChangePassword() { Bridge().CallStatic(JavaMethod::ChangePassword); }
 
-void NativeAndroid::DeleteAccount() { Bridge().CallStatic("DeleteAccount"); }
+void NativeAndroid::DeleteAccount() { Bridge().CallStatic(JavaMethod::DeleteAccount); }
 
-void NativeAndroid::ContactSupport() { Bridge().CallStatic("ContactSupport"); }
+void NativeAndroid::ContactSupport() { Bridge().CallStatic(JavaMethod::ContactSupport); }
 
 void NativeAndroid::OpenGameUrl(GameUrl url) {
-    Bridge().CallStatic("OpenGameUrl", static_cast<int32_t>(url));
+    Bridge().CallStatic(JavaMethod::OpenGameUrl, static_cast<int32_t>(url));
 }
 
 void NativeAndroid::OpenShortLink(const Text& shortLink, const std::optional<TextMap>& gameData,
                                   ResultCallback<OpenShortLinkResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().openShortLinkFinishedAction, std::move(callback),
-            [&] { java.CallStatic("OpenShortLink", shortLink, TextMapJson(gameData)); });
+            [&] { java.CallStatic(JavaMethod::OpenShortLink, shortLink, TextMapJson(gameData)); });
 }
 
 void NativeAndroid::CheckAnnouncements(const CheckAnnouncementsOptions& opts,
                                        ResultCallback<CheckAnnouncementsResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().checkAnnouncementsFinishedAction, std::move(callback),
-            [&] { java.CallStatic("CheckAnnouncements", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::CheckAnnouncements, opts.ToJson()); });
 }
 
 void NativeAndroid::OpenAnnouncements(const OpenAnnouncementsOptions& opts,
                                       ResultCallback<OpenAnnouncementsResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().openAnnouncementsFinishedAction, std::move(callback),
-            [&] { java.CallStatic("OpenAnnouncements", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::OpenAnnouncements, opts.ToJson()); });
 }
 
 void NativeAndroid::Complain(const ComplainOptions& opts, ResultCallback<ComplainResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().complainFinishedAction, std::move(callback),
-            [&] { java.CallStatic("Complain", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::Complain, opts.ToJson()); });
 }
 
 void NativeAndroid::PromoPseudoPurchase(const PromoPseudoPurchaseOptions& opts) {
-    Bridge().CallStatic("PromoPseudoPurchase", opts.ToJson());
+    Bridge().CallStatic(JavaMethod::PromoPseudoPurchase, opts.ToJson());
 }
 
 LanguagePreference NativeAndroid::GetLanguagePreference() {
-    Text text = RequireText(Bridge().CallStatic<Text>("GetLanguagePreference"), "GetLanguagePreference");
+    Text text =
+        RequireText(Bridge().CallStatic<Text>(JavaMethod::GetLanguagePreference), "GetLanguagePreference");
     std::optional<Core::Json> value = Core::RecordJson::Parse(*text);
     if (!value) throw Core::JsonReaderException("The answer of GetLanguagePreference holds no JSON value.");
     return ReadingValues([&] {
@@ -307,27 +309,27 @@ LanguagePreference NativeAndroid::GetLanguagePreference() {
 }
 
 void NativeAndroid::SetLanguagePreference(LanguagePreference languagePreference) {
-    Bridge().CallStatic("SetLanguagePreference", static_cast<int32_t>(languagePreference));
+    Bridge().CallStatic(JavaMethod::SetLanguagePreference, static_cast<int32_t>(languagePreference));
 }
 
-Text NativeAndroid::GetLanguageCode() { return Bridge().CallStatic<Text>("GetLanguageCode"); }
+Text NativeAndroid::GetLanguageCode() { return Bridge().CallStatic<Text>(JavaMethod::GetLanguageCode); }
 
-bool NativeAndroid::ResetGuest() { return Bridge().CallStatic<bool>("ResetGuest"); }
+bool NativeAndroid::ResetGuest() { return Bridge().CallStatic<bool>(JavaMethod::ResetGuest); }
 
 void NativeAndroid::RedeemGiftCode(const RedeemGiftCodeOptions& opts,
                                    ResultCallback<RedeemGiftCodeResult> callback) {
     const Java::AndroidJavaClass& java = Bridge();
     Request(state().redeemGiftCodeFinishedAction, std::move(callback),
-            [&] { java.CallStatic("RedeemGiftCode", opts.ToJson()); });
+            [&] { java.CallStatic(JavaMethod::RedeemGiftCode, opts.ToJson()); });
 }
 
 void NativeAndroid::ReportDouyinCustomEvent(const Text& eventName,
                                             const std::optional<TextMap>& eventParams) {
-    Bridge().CallStatic("ReportDouyinCustomEvent", eventName, TextMapJson(eventParams));
+    Bridge().CallStatic(JavaMethod::ReportDouyinCustomEvent, eventName, TextMapJson(eventParams));
 }
 
 std::optional<ParameterMap> NativeAndroid::GetParameters() {
-    Text text = RequireText(Bridge().CallStatic<Text>("GetParameters"), "GetParameters");
+    Text text = RequireText(Bridge().CallStatic<Text>(JavaMethod::GetParameters), "GetParameters");
     std::optional<Core::Json> value = Core::RecordJson::Parse(*text);
     if (!value || value->is_null()) return std::nullopt;
     return ReadingValues([&] { return ParametersOf(*value); });

@@ -85,6 +85,50 @@ class NativeAndroid final : public Engine::MonoBehaviour {
 public:
     static constexpr std::string_view ANDROID_BRIDGE_OBJ = "VelkinSDKAndroidBridge";
     static constexpr std::string_view kJavaClassName = "com.brindle.sdk.VelkinSDKAndroidWrapper";
+    // The wrapper's static methods, by their Java names.
+    struct JavaMethod {
+        static constexpr char Setup[] = "Setup";
+        static constexpr char Login[] = "Login";
+        static constexpr char GetLoginInfo[] = "GetLoginInfo";
+        static constexpr char Logout[] = "Logout";
+        static constexpr char Purchase[] = "Purchase";
+        static constexpr char PreloadAd[] = "PreloadAd";
+        static constexpr char ShowAd[] = "ShowAd";
+        static constexpr char Share[] = "Share";
+        static constexpr char ReportCreateRole[] = "ReportCreateRole";
+        static constexpr char ReportEnterGame[] = "ReportEnterGame";
+        static constexpr char RegisterKickOut[] = "RegisterKickOut";
+        static constexpr char IsFeatureAvailable[] = "IsFeatureAvailable";
+        static constexpr char UpdateGame[] = "UpdateGame";
+        static constexpr char GetAvailableShareTargets[] = "GetAvailableShareTargets";
+        static constexpr char GetVariant[] = "GetVariant";
+        static constexpr char GetSubvariant[] = "GetSubvariant";
+        static constexpr char GetDownloadUrl[] = "GetDownloadUrl";
+        static constexpr char Quit[] = "Quit";
+        static constexpr char KeepRenderingOnPause[] = "KeepRenderingOnPause";
+        static constexpr char GetDistro[] = "GetDistro";
+        static constexpr char GetVersion[] = "GetVersion";
+        static constexpr char GetDeviceId[] = "GetDeviceId";
+        static constexpr char OpenAppSettings[] = "OpenAppSettings";
+        static constexpr char GetUserId[] = "GetUserId";
+        static constexpr char ManageAccount[] = "ManageAccount";
+        static constexpr char ChangePassword[] = "ChangePassword";
+        static constexpr char DeleteAccount[] = "DeleteAccount";
+        static constexpr char ContactSupport[] = "ContactSupport";
+        static constexpr char OpenGameUrl[] = "OpenGameUrl";
+        static constexpr char OpenShortLink[] = "OpenShortLink";
+        static constexpr char CheckAnnouncements[] = "CheckAnnouncements";
+        static constexpr char OpenAnnouncements[] = "OpenAnnouncements";
+        static constexpr char Complain[] = "Complain";
+        static constexpr char PromoPseudoPurchase[] = "PromoPseudoPurchase";
+        static constexpr char GetLanguagePreference[] = "GetLanguagePreference";
+        static constexpr char SetLanguagePreference[] = "SetLanguagePreference";
+        static constexpr char GetLanguageCode[] = "GetLanguageCode";
+        static constexpr char ResetGuest[] = "ResetGuest";
+        static constexpr char RedeemGiftCode[] = "RedeemGiftCode";
+        static constexpr char ReportDouyinCustomEvent[] = "ReportDouyinCustomEvent";
+        static constexpr char GetParameters[] = "GetParameters";
+    };
 
     NativeAndroid() = default;
 

@@ -1,6 +1,7 @@
 #include "Platform/Engine/Application.h"
 
 #include "Platform/Engine/Debug.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 namespace {
 
 using Engine::Application;
-using Engine::LogCapture;
 using Engine::LogType;
+using TestSupport::LogCapture;
 
 class ApplicationTest : public ::testing::Test {
 protected:

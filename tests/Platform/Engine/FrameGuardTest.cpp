@@ -105,7 +105,7 @@ struct ThrowerCase {
 
 void PrintTo(const ThrowerCase& c, std::ostream* out) { *out << c.name; }
 
-std::vector<std::string> ExceptionLines(const Engine::LogCapture& log) {
+std::vector<std::string> ExceptionLines(const TestSupport::LogCapture& log) {
     std::vector<std::string> lines;
     for (const auto& entry : log.Entries()) {
         if (entry.type == Engine::LogType::Exception) lines.push_back(entry.message);

@@ -2,6 +2,7 @@
 
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Engine::LogCapture;
 using Engine::LogType;
 using Engine::PlayerPrefs;
+using TestSupport::LogCapture;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream stream(path, std::ios::binary);

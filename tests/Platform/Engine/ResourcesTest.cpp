@@ -4,6 +4,7 @@
 #include "Platform/Engine/Caching.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/Shader.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Engine::LogCapture;
 using Engine::LogType;
 using Engine::Object;
 using Engine::Resources;
 using Engine::SettingsAsset;
 using Engine::TextAsset;
+using TestSupport::LogCapture;
 
 class ResourcesTest : public ::testing::Test {
 protected:

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Java/AndroidBuildStub.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/JavaBridge.h"
 #include "tests/support/EngineTestBase.h"
+#include "tests/support/Java/AndroidBuildStub.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "Platform/Java/InProcessJavaBackend.h"
 #include "Platform/Java/JavaBridge.h"
 #include "tests/support/EngineTestBase.h"
+#include "tests/support/Java/ScriptedJavaClass.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -41,7 +43,8 @@ class JavaBridgeTest : public TestSupport::EngineTestBase {
 protected:
     void SetUp() override {
         backend_ = Java::InProcessJavaBackend::Install();
-        echo_ = backend_->RegisterClass(kEcho);
+        echo_ = Java::ScriptedJavaClass::Create(kEcho);
+        backend_->RegisterClass(echo_);
         // One static method per value kind that answers its first argument.
         for (JavaType kind : {JavaType::String, JavaType::Int, JavaType::Long, JavaType::Float,
                               JavaType::Boolean, JavaType::ByteArray}) {
@@ -299,7 +302,7 @@ TEST_F(JavaBridgeTest, HandlesGoBackToTheBackendThatIssuedThemAfterAReset) {
 }
 
 TEST_F(JavaBridgeTest, ReleasingAHandleThatIsNotLiveIsLoggedAndIgnored) {
-    Engine::LogCapture log;
+    TestSupport::LogCapture log;
     backend_->Release(Java::JavaHandle{987654});
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Java handle 987654 was released but is not live"));
     EXPECT_EQ(backend_->LiveHandleCount(), 0u);
@@ -316,6 +319,65 @@ TEST_F(JavaBridgeTest, ADisposedClassRaisesInsteadOfCallingThroughAStaleHandle) 
         EXPECT_STREQ(error.what(),
                      "Java member echo_int was used on a released class handle (com.example.Echo)");
     }
+}
+
+// A device-like class written straight against the in-process interface, as the desktop host
+// writes its own: one static field, a static factory and an instance method.
+class DeviceClass final : public Java::InProcessJavaClass, public std::enable_shared_from_this<DeviceClass> {
+public:
+    static constexpr const char* kName = "com.example.Device";
+
+    class Device final : public Java::InProcessJavaObject {
+    public:
+        explicit Device(std::weak_ptr<DeviceClass> owner) : owner_(std::move(owner)) {}
+        const std::string& ClassName() const override { return name_; }
+        std::shared_ptr<Java::InProcessJavaClass> JavaClass() const override { return owner_.lock(); }
+
+    private:
+        std::weak_ptr<DeviceClass> owner_;
+        std::string name_ = kName;
+    };
+
+    const std::string& Name() const override { return name_; }
+    Java::InProcessJavaAnswer Invoke(const Java::InProcessJavaObject* instance, const std::string& method,
+                                     std::span<const JavaValue>, JavaType) override {
+        if (instance == nullptr && method == "current") {
+            return std::shared_ptr<Java::InProcessJavaObject>(std::make_shared<Device>(weak_from_this()));
+        }
+        if (instance == nullptr && method == "none") return std::shared_ptr<Java::InProcessJavaObject>();
+        if (instance != nullptr && method == "model") return ToJavaValue("Desk");
+        throw JavaException("java.lang.NoSuchMethodError: " + method);
+    }
+    Java::InProcessJavaAnswer ReadStaticField(const std::string& field, JavaType) const override {
+        if (field == "SDK_INT") return ToJavaValue(int32_t{33});
+        throw JavaException("java.lang.NoSuchFieldError: " + field);
+    }
+
+private:
+    std::string name_ = kName;
+};
+
+TEST_F(JavaBridgeTest, AClassWrittenAgainstTheInterfaceServesFieldsCallsAndInstances) {
+    auto device = std::make_shared<DeviceClass>();
+    backend_->RegisterClass(device);
+    {
+        AndroidJavaClass type(DeviceClass::kName);
+        EXPECT_EQ(type.GetStatic<int32_t>("SDK_INT"), 33);
+        AndroidJavaObject current = type.CallStatic<AndroidJavaObject>("current");
+        EXPECT_EQ(current.Call<std::optional<std::string>>("model"), "Desk");
+        EXPECT_EQ(backend_->LiveHandleCount(), 2u);
+        EXPECT_TRUE(type.CallStatic<AndroidJavaObject>("none").IsNull());
+        try {
+            current.Call<int32_t>("battery");
+            ADD_FAILURE() << "no JavaException";
+        } catch (const JavaException& error) {
+            EXPECT_STREQ(error.what(), "java.lang.NoSuchMethodError: battery");
+        }
+    }
+    EXPECT_EQ(backend_->LiveHandleCount(), 0u);
+    EXPECT_EQ(backend_->FindRegisteredClass(DeviceClass::kName), device);
+    backend_->UnregisterClass(device);
+    EXPECT_EQ(backend_->FindRegisteredClass(DeviceClass::kName), nullptr);
 }
 
 }  // namespace

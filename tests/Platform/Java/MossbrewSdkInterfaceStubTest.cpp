@@ -5,8 +5,8 @@
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/JavaBridge.h"
-#include "Platform/Java/MossbrewSdkInterfaceStub.h"
 #include "tests/support/EngineTestBase.h"
+#include "tests/support/Java/MossbrewSdkInterfaceStub.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Platform/Engine/MessageQueue.h"
 #include "Platform/Java/AndroidJavaClass.h"
 #include "Platform/Java/JavaBridge.h"
-#include "Platform/Java/VelkinSdkWrapperStub.h"
 #include "tests/support/EngineTestBase.h"
+#include "tests/support/Java/VelkinSdkWrapperStub.h"
 
 namespace {
 

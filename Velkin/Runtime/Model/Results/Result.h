@@ -17,7 +17,7 @@
 //
 // Factories (for the bridge): CreateSuccessFromJson gives nullopt for a text it cannot read,
 // after one error-log line that names the text (masked as an unreadable text from the first
-// secret key name on, Core/SecretMask.h, with control characters escaped), the record's class
+// secret key name on, Model/SecretMask.h, with control characters escaped), the record's class
 // and the cause (which never quotes the text); CreateFailFromJson raises SerializationException for a text
 // from which no Error can be built (see Error::CreateFromJson).
 //
@@ -33,8 +33,8 @@
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/LogText.h"
 #include "Platform/Engine/Utf8.h"
-#include "Velkin/Runtime/Core/SecretMask.h"
 #include "Velkin/Runtime/Model/Error/Error.h"
+#include "Velkin/Runtime/Model/SecretMask.h"
 #include "Velkin/Runtime/Model/Serializable.h"
 #include "Velkin/Runtime/Model/SerializationException.h"
 

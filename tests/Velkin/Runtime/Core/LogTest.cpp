@@ -9,6 +9,7 @@
 #include "Velkin/Runtime/Model/Options/GameUrl.h"
 #include "Velkin/Runtime/Model/Options/PurchaseOptions.h"
 #include "Velkin/Runtime/Model/ValueMap.h"
+#include "tests/support/LogCapture.h"
 
 namespace Velkin::Core {
 // Stand-ins named like the SDK's callers, to check the tag.
@@ -25,7 +26,7 @@ namespace {
 using Velkin::Core::Log;
 
 struct LogTest : ::testing::Test {
-    Engine::LogCapture log;
+    TestSupport::LogCapture log;
     std::string OnlyLine() {
         auto entries = log.Entries();
         EXPECT_EQ(entries.size(), 1u);

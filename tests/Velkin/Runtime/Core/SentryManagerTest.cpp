@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "Platform/Java/JavaException.h"
-#include "Velkin/Runtime/Core/JsonReaderException.h"
 #include "Velkin/Runtime/Core/SentryManager.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
+#include "Velkin/Runtime/Native/Native.h"
 #include "tests/Velkin/Runtime/VelkinTestBase.h"
 
 namespace {
@@ -21,7 +22,7 @@ protected:
 
     CrashReportOptions Configured() {
         CrashReportOptions options;
-        SentryManager().Configure(options);
+        SentryManager(Velkin::Platform::Native::Facts()).Configure(options);
         return options;
     }
 };
@@ -131,7 +132,7 @@ TEST_F(SentryManagerTest, AParameterThatDoesNotConvertRaisesBeforeAnyOptionChang
         SCOPED_TRACE(key + "=" + value);
         sdkWrapper->SetParameters({{"sentry_android_dsn", kDsn}, {key, value}});
         CrashReportOptions options;
-        EXPECT_THROW(SentryManager().Configure(options), Velkin::Core::JsonReaderException);
+        EXPECT_THROW(SentryManager(Velkin::Platform::Native::Facts()).Configure(options), Velkin::Core::JsonReaderException);
         EXPECT_FALSE(options.androidNativeSupportEnabled);
     }
 }
@@ -188,14 +189,14 @@ TEST_F(SentryManagerTest, SetupTagsTheScope) {
         CrashReport::CrashReportClient::ResetForTests();
         sdkWrapper->SetVariant(c.variant);
         sdkWrapper->SetSubvariant(c.subvariant);
-        SentryManager::Setup();
+        SentryManager::Setup(Velkin::Platform::Native::Facts());
         EXPECT_EQ(CrashReport::CrashReportClient::Instance().CurrentScope().Tags(), c.tags);
     }
 }
 
 TEST_F(SentryManagerTest, AFailingQueryInSetupReachesTheCaller) {
     sdkWrapper->Method("GetDistro").Throws("java.lang.RuntimeException: no distro");
-    EXPECT_THROW(SentryManager::Setup(), Java::JavaException);
+    EXPECT_THROW(SentryManager::Setup(Velkin::Platform::Native::Facts()), Java::JavaException);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Velkin/Runtime/Core/JsonReaderException.h"
 #include "Velkin/Runtime/Core/ThinkingDataManager.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
+#include "Velkin/Runtime/Native/Native.h"
 #include "tests/Velkin/Runtime/VelkinTestBase.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(ThinkingDataManagerTest, SetupInitialisesTheClientFromTheParameters) {
     sdkWrapper->SetDeviceId("device-1");
     sdkWrapper->SetDistro("store");
     sdkWrapper->SetVariant("");
-    ThinkingDataManager::Setup();
+    ThinkingDataManager::Setup(Velkin::Platform::Native::Facts());
 
     EXPECT_EQ(Journal(), (std::vector<std::string>{
                              R"(Init {"appId":"app-1","serverUrl":"https://receiver.example"})",
@@ -83,7 +84,7 @@ TEST_F(ThinkingDataManagerTest, EmptyParametersOnlyWarn) {
         SCOPED_TRACE(parameters);
         log.Clear();
         sdkWrapper->SetParametersText(std::string(parameters));
-        ThinkingDataManager::Setup();
+        ThinkingDataManager::Setup(Velkin::Platform::Native::Facts());
         EXPECT_TRUE(Journal().empty());
         EXPECT_EQ(log.Count(Engine::LogType::Warning,
                             "[VelkinSDK] ThinkingDataManager: Initialization of "
@@ -98,7 +99,7 @@ TEST_F(ThinkingDataManagerTest, AFailedParameterReadRaisesBeforeTheClientIsTouch
         sdkWrapper->SetParameters({{"thinking_data_app_id", "app"},
                                    {"thinking_data_receiver_url", "https://r"},
                                    {"thinking_data_log_enabled", value}});
-        EXPECT_THROW(ThinkingDataManager::Setup(), Velkin::Core::JsonReaderException);
+        EXPECT_THROW(ThinkingDataManager::Setup(Velkin::Platform::Native::Facts()), Velkin::Core::JsonReaderException);
         EXPECT_TRUE(Journal().empty());
     }
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Velkin/Runtime/Core/EmptyStringToBoolConverter.h"
-#include "Velkin/Runtime/Core/JsonReaderException.h"
 #include "Velkin/Runtime/Model/Error/ErrorRecord.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Model/Options/CheckAnnouncementsOptions.h"
 #include "Velkin/Runtime/Model/Options/ComplainOptions.h"
 #include "Velkin/Runtime/Model/Options/ImageShareOptions.h"

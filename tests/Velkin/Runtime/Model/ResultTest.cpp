@@ -6,6 +6,7 @@
 #include "Velkin/Runtime/Model/Results/LoginResult.h"
 #include "Velkin/Runtime/Model/Results/QuitResult.h"
 #include "Velkin/Runtime/Model/Results/Result.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(ResultTest, ASuccessOfNoRecordHoldsAnAbsentValue) {
 }
 
 TEST(ResultTest, AnUnreadableSuccessIsNoResultAndOneErrorLine) {
-    Engine::LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(Result<LoginResult>::CreateSuccessFromJson("not json"), std::nullopt);
     auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -64,7 +65,7 @@ TEST(ResultTest, AnUnreadableSuccessIsNoResultAndOneErrorLine) {
 }
 
 TEST(ResultTest, TheUnreadableReplyLineMasksTokens) {
-    Engine::LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(Result<LoginResult>::CreateSuccessFromJson(
                   R"({"loginInfo":{"identityToken":"id-secret-1"}} trailing)"),
               std::nullopt);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/CrashReport/CrashReportClient.h"
-#include "Velkin/Runtime/Core/JsonReaderException.h"
+#include "Velkin/Runtime/Model/JsonReaderException.h"
 #include "Velkin/Runtime/Core/SentryManager.h"
 #include "Velkin/Runtime/Model/Error/ErrorCode.h"
 #include "Velkin/Runtime/Native/Native.h"
@@ -155,7 +155,7 @@ const std::vector<std::string>& HostileSecretTexts() {
     return texts;
 }
 
-void ExpectNoSecretLogged(const Engine::LogCapture& log) {
+void ExpectNoSecretLogged(const TestSupport::LogCapture& log) {
     for (const auto& entry : log.Entries()) {
         EXPECT_EQ(entry.message.find("s3cr3t"), std::string::npos) << entry.message;
         EXPECT_EQ(entry.message.find("7301"), std::string::npos) << entry.message;
@@ -195,7 +195,7 @@ forged":[1]})",
         SCOPED_TRACE(text);
         log.Clear();
         sdkWrapper->SetParametersText(text);
-        Core::SentryManager manager;
+        Core::SentryManager manager(Velkin::Platform::Native::Facts());
         CrashReport::CrashReportClient::Instance().Init(&manager);
         EXPECT_TRUE(
             log.Contains(Engine::LogType::Error,
