@@ -73,10 +73,14 @@ void ResetEverything() {
     Analytics::AnalyticsClient::Reset();
 }
 
+// Keeps the folder itself: most inputs leave it empty, and making folders again for each input
+// would cost more than the input.
 void EmptyFolder(const std::filesystem::path& folder) {
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(folder, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
 }
 
 bool IsSecretKeyName(std::string_view key) {
