@@ -218,9 +218,11 @@ std::vector<std::string> SecretValuesIn(std::string_view text) {
         if (end == open + 1 || end >= text.size() || !IsSecretKeyName(text.substr(open + 1, end - open - 1))) {
             continue;
         }
-        // The key's closing quote, possibly escaped, then blanks and the colon.
+        // The key's one closing quote, possibly escaped, then blanks and the colon.
         size_t at = end;
-        while (at < text.size() && (text[at] == '\\' || IsQuote(text[at]))) ++at;
+        while (at < text.size() && text[at] == '\\') ++at;
+        if (at >= text.size() || !IsQuote(text[at])) continue;
+        ++at;
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
         if (at >= text.size() || text[at] != ':') continue;
         ++at;

@@ -96,7 +96,7 @@ inline void Check(bool condition, std::string_view what) {
 // Values of secret keys as they appear in a text, found lexically so that malformed and
 // double-encoded replies count too: after a key named like a secret ("identityToken", "token",
 // "orderToken", "publishableKey", "sentry_android_dsn", "dsn"; any letter case) in quotes (or
-// escaped quotes, or single quotes) and a colon, the first run of letters, digits, "-" and "_"
+// escaped quotes, or single quotes) and then a colon, the first run of letters, digits, "-" and "_"
 // behind any quotes, backslashes, brackets and blanks. Runs shorter than 6 characters are left
 // out: they would match constant log text by chance. A run that also appears elsewhere in the
 // text is left out too, since the same characters may stand in a field that is not secret.
