@@ -84,17 +84,15 @@ void EmptyFolder(const std::filesystem::path& folder) {
 }
 
 bool IsSecretKeyName(std::string_view key) {
-    static constexpr std::array<std::string_view, 6> kKeys = {"identitytoken", "token", "ordertoken",
-                                                              "publishablekey", "sentry_android_dsn", "dsn"};
+    static constexpr std::array<std::string_view, 6> kKeys = {
+        "identitytoken", "token", "ordertoken", "publishablekey", "sentry_android_dsn", "dsn"};
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return std::find(kKeys.begin(), kKeys.end(), lower) != kKeys.end();
 }
 
-bool IsValueChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
-}
+bool IsValueChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_'; }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -202,7 +200,8 @@ void Fail(std::string_view what) {
     if (current != nullptr) {
         for (const FuzzEnvironment::LogLine& line : current->Log()) {
             const std::string_view type = Engine::LogTypeName(line.type);
-            std::fprintf(stderr, "  [%.*s] %s\n", static_cast<int>(type.size()), type.data(), line.message.c_str());
+            std::fprintf(stderr, "  [%.*s] %s\n", static_cast<int>(type.size()), type.data(),
+                         line.message.c_str());
         }
     }
     std::fflush(stderr);
@@ -215,7 +214,8 @@ std::vector<std::string> SecretValuesIn(std::string_view text) {
         if (!IsQuote(text[open])) continue;
         size_t end = open + 1;
         while (end < text.size() && (IsValueChar(text[end]))) ++end;
-        if (end == open + 1 || end >= text.size() || !IsSecretKeyName(text.substr(open + 1, end - open - 1))) {
+        if (end == open + 1 || end >= text.size() ||
+            !IsSecretKeyName(text.substr(open + 1, end - open - 1))) {
             continue;
         }
         // The key's one closing quote, possibly escaped, then blanks and the colon.

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz::Check(again.size() <= text.size(), "a decoded text encodes longer than it was");
     }
     const std::vector<uint8_t> bytes(data, data + size);
-    Fuzz::Check(Crypto::Base64::Decode(Crypto::Base64::Encode(bytes)) == bytes, "bytes do not survive Base64");
+    Fuzz::Check(Crypto::Base64::Decode(Crypto::Base64::Encode(bytes)) == bytes,
+                "bytes do not survive Base64");
     return 0;
 }

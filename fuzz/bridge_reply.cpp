@@ -55,7 +55,9 @@ const std::array<Kind, 16>& Kinds() {
              VelkinSDK::CheckAnnouncements(CheckAnnouncementsOptions(), Counting<CheckAnnouncementsResult>());
          }},
         {"OpenAnnouncements",
-         [] { VelkinSDK::OpenAnnouncements(OpenAnnouncementsOptions(), Counting<OpenAnnouncementsResult>()); }},
+         [] {
+             VelkinSDK::OpenAnnouncements(OpenAnnouncementsOptions(), Counting<OpenAnnouncementsResult>());
+         }},
         {"Complain", [] { VelkinSDK::Complain(ComplainOptions(), Counting<ComplainResult>()); }},
         {"RedeemGiftCode",
          [] { VelkinSDK::RedeemGiftCode(RedeemGiftCodeOptions(), Counting<RedeemGiftCodeResult>()); }},

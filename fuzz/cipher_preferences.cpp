@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine::PlayerPrefs::SetString("stored", text);
     const std::string read = BaseUtil::LoadDecryptString("stored", "the default");
     if (text.empty()) Fuzz::Check(read == "the default", "an empty stored value does not give the default");
-    if (!text.empty()) Fuzz::Check(read == BaseUtil::DecryptStr(text), "a stored value reads unlike its decipher");
+    if (!text.empty())
+        Fuzz::Check(read == BaseUtil::DecryptStr(text), "a stored value reads unlike its decipher");
     env.CheckNoSecretLogged({std::string(Fuzz::kPlantedCipherKey), std::string(Fuzz::kPlantedCipherIv)});
 
     // Texts of the system are UTF-8, so the plain text is the input made valid.

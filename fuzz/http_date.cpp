@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = Engine::HttpDate::Format(*date);
     Fuzz::Check(text.size() == 29, "a formatted HTTP date is not an IMF-fixdate");
     const std::optional<Engine::DateTime> again = Engine::HttpDate::Parse(text);
-    Fuzz::Check(again.has_value() && again->Ticks() == date->Ticks(), "a formatted HTTP date does not read back");
+    Fuzz::Check(again.has_value() && again->Ticks() == date->Ticks(),
+                "a formatted HTTP date does not read back");
     return 0;
 }

@@ -20,7 +20,8 @@ void ReadAs(const std::vector<std::string>& secrets) {
     } catch (const Velkin::Core::JsonReaderException& error) {
         const std::string message = error.what();
         for (const std::string& secret : secrets) {
-            Fuzz::Check(message.find(secret) == std::string::npos, "the reader's error quotes a secret value");
+            Fuzz::Check(message.find(secret) == std::string::npos,
+                        "the reader's error quotes a secret value");
         }
     }
 }

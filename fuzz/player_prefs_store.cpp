@@ -8,9 +8,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "Platform/Engine/PlayerPrefs.h"
 #include "fuzz/FuzzEnvironment.h"
@@ -43,7 +42,8 @@ Expected WellFormedEntries(const nlohmann::json& store) {
                 }
             } else {
                 const auto number = value.get<int64_t>();
-                if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
+                if (number >= std::numeric_limits<int32_t>::min() &&
+                    number <= std::numeric_limits<int32_t>::max()) {
                     expected.ints[item.key()] = static_cast<int32_t>(number);
                 }
             }
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::ifstream saved(store, std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
-    Fuzz::Check(!nlohmann::json::parse(written, nullptr, false).is_discarded(), "the saved store is not JSON");
+    Fuzz::Check(!nlohmann::json::parse(written, nullptr, false).is_discarded(),
+                "the saved store is not JSON");
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);
     return 0;

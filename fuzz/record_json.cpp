@@ -2,11 +2,15 @@
 // Reading gives a record, nothing, or the reader's own error (JsonReaderException); a record that
 // was read writes a text that reads back to the same record (its writing does not change).
 
-#include <string>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 
+#include "Velkin/Runtime/Core/RecordJson.h"
+#include "Velkin/Runtime/Core/SentryManager.h"
+#include "Velkin/Runtime/Core/ThinkingDataManager.h"
+#include "Velkin/Runtime/Model/Error/ErrorRecord.h"
 #include "Velkin/Runtime/Model/Options/CheckAnnouncementsOptions.h"
 #include "Velkin/Runtime/Model/Options/ComplainOptions.h"
 #include "Velkin/Runtime/Model/Options/ImageShareOptions.h"
@@ -38,51 +42,21 @@
 #include "Velkin/Runtime/Model/Results/ShareResult.h"
 #include "Velkin/Runtime/Model/Results/ShowAdResult.h"
 #include "Velkin/Runtime/Model/Results/UpdateGameResult.h"
-#include "Velkin/Runtime/Model/Error/ErrorRecord.h"
-#include "Velkin/Runtime/Core/RecordJson.h"
-#include "Velkin/Runtime/Core/SentryManager.h"
-#include "Velkin/Runtime/Core/ThinkingDataManager.h"
 #include "fuzz/FuzzEnvironment.h"
 
 namespace {
 
 using namespace Velkin;
 
-using Records = std::tuple<
-    CheckAnnouncementsOptions,
-    ComplainOptions,
-    ImageShareOptions,
-    LinkShareOptions,
-    OpenAnnouncementsOptions,
-    PreloadAdOptions,
-    PromoPseudoPurchaseOptions,
-    PurchaseOptions,
-    RedeemGiftCodeOptions,
-    RoleInfo,
-    SetupOptions,
-    ShowAdOptions,
-    UpdateGameOptions,
-    VideoShareOptions,
-    CheckAnnouncementsResult,
-    ComplainResult,
-    DownloadUrlResult,
-    KickOutResult,
-    LoginInfo,
-    LoginResult,
-    LogoutResult,
-    OpenAnnouncementsResult,
-    OpenShortLinkResult,
-    PreloadAdResult,
-    PurchaseResult,
-    QuitResult,
-    RedeemGiftCodeResult,
-    SetupResult,
-    ShareResult,
-    ShowAdResult,
-    UpdateGameResult,
-    ErrorRecord,
-    Core::SentryManager::Parameters,
-    Core::ThinkingDataManager::Parameters>;
+using Records =
+    std::tuple<CheckAnnouncementsOptions, ComplainOptions, ImageShareOptions, LinkShareOptions,
+               OpenAnnouncementsOptions, PreloadAdOptions, PromoPseudoPurchaseOptions, PurchaseOptions,
+               RedeemGiftCodeOptions, RoleInfo, SetupOptions, ShowAdOptions, UpdateGameOptions,
+               VideoShareOptions, CheckAnnouncementsResult, ComplainResult, DownloadUrlResult, KickOutResult,
+               LoginInfo, LoginResult, LogoutResult, OpenAnnouncementsResult, OpenShortLinkResult,
+               PreloadAdResult, PurchaseResult, QuitResult, RedeemGiftCodeResult, SetupResult, ShareResult,
+               ShowAdResult, UpdateGameResult, ErrorRecord, Core::SentryManager::Parameters,
+               Core::ThinkingDataManager::Parameters>;
 
 template <class T>
 void Read(const std::string& text) {
@@ -116,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
     constexpr size_t kCount = std::tuple_size_v<Records>;
-    ReadNth(data[0] % kCount, std::string(Fuzz::AsText(data + 1, size - 1)), std::make_index_sequence<kCount>{});
+    ReadNth(data[0] % kCount, std::string(Fuzz::AsText(data + 1, size - 1)),
+            std::make_index_sequence<kCount>{});
     env.CheckNoExceptionLogged();
     return 0;
 }

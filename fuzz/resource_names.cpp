@@ -40,11 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (data[0] % 2 == 0) {
         std::shared_ptr<Engine::TextAsset> asset = Engine::Resources::Load<Engine::TextAsset>(name);
-        if (asset) Fuzz::Check(asset->text() != kOutsideText, "a text asset was read from outside the folder");
+        if (asset)
+            Fuzz::Check(asset->text() != kOutsideText, "a text asset was read from outside the folder");
     } else {
         std::shared_ptr<Engine::SettingsAsset> asset = Engine::Resources::Load<Engine::SettingsAsset>(name);
         if (asset) {
-            Fuzz::Check(!asset->data().contains("outside"), "a settings asset was read from outside the folder");
+            Fuzz::Check(!asset->data().contains("outside"),
+                        "a settings asset was read from outside the folder");
         }
     }
     env.CheckNoExceptionLogged();

@@ -39,7 +39,8 @@ const std::array<Engine::FormatArg, 14>& Arguments() {
 }
 
 void CheckOutput(const std::string& output, std::string_view format) {
-    if (Engine::Utf8::IsValid(format)) Fuzz::Check(Engine::Utf8::IsValid(output), "the output is not valid UTF-8");
+    if (Engine::Utf8::IsValid(format))
+        Fuzz::Check(Engine::Utf8::IsValid(output), "the output is not valid UTF-8");
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ void CheckOutput(const std::string& output, std::string_view format) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     Fuzz::FuzzEnvironment::Once();
-    const Engine::CultureInfo* culture = Engine::CultureInfo::GetCulture(kCultures[data[0] % kCultures.size()]);
+    const Engine::CultureInfo* culture =
+        Engine::CultureInfo::GetCulture(kCultures[data[0] % kCultures.size()]);
     Fuzz::Check(culture != nullptr, "a known culture is missing");
     const std::string_view format = Fuzz::AsText(data + 1, size - 1);
 

@@ -2,10 +2,10 @@
 // fields are valid UTF-8, never more than the count declares nor longer in all than the text,
 // and packing them again unpacks to the same fields.
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "Platform/Engine/Utf8.h"
 #include "ThirdParty/Wrapper/Utils.h"

@@ -1,10 +1,11 @@
 // UTF-8 from outside bytes. Decoding always gives valid UTF-8 and leaves valid text as it is;
 // UTF-16 conversions, lengths and cuts agree with one another. The first two bytes choose a cut.
 
+#include "Platform/Engine/Utf8.h"
+
 #include <string>
 #include <string_view>
 
-#include "Platform/Engine/Utf8.h"
 #include "fuzz/FuzzEnvironment.h"
 
 using Engine::Utf8;
@@ -17,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string text = Utf8::Decode(bytes);
     Fuzz::Check(Utf8::IsValid(text), "decoded text is not valid UTF-8");
-    Fuzz::Check(Utf8::IsValid(bytes) == (text == bytes), "valid text changed in decoding, or invalid did not");
+    Fuzz::Check(Utf8::IsValid(bytes) == (text == bytes),
+                "valid text changed in decoding, or invalid did not");
     Fuzz::Check(Utf8::Decode(text) == text, "decoding is not idempotent");
     const std::string withoutBom = Utf8::DecodeWithoutBom(bytes);
     Fuzz::Check(Utf8::IsValid(withoutBom), "text without its mark is not valid UTF-8");
-    Fuzz::Check(withoutBom == Utf8::Decode(Utf8::StripBom(bytes)), "dropping the mark differs from decoding after it");
+    Fuzz::Check(withoutBom == Utf8::Decode(Utf8::StripBom(bytes)),
+                "dropping the mark differs from decoding after it");
 
     const std::u16string units = Utf8::ToUtf16(bytes);
     Fuzz::Check(units.size() == Utf8::Utf16Length(bytes), "the UTF-16 length disagrees with the conversion");
