@@ -128,33 +128,30 @@ void Player::Step(double deltaSeconds) {
     });
     EndPhase();
 
-    CallGuarded("Update pass", [&registry] {
-        const size_t count = registry.ComponentsInOrder().size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* component = registry.ComponentsInOrder()[i];
-            if (component->started_ && component->isActiveAndEnabled()) {
-                CallGuarded("Update", [component] { component->Update(); });
-            }
-        }
-    });
+    RunStartedPass("Update pass", "Update", [](Component* component) { component->Update(); });
     EndPhase();
 
     CallGuarded("Routine pass", [] { RoutineScheduler::Instance().ResumeDue(); });
     EndPhase();
 
-    CallGuarded("LateUpdate pass", [&registry] {
-        const size_t count = registry.ComponentsInOrder().size();
-        for (size_t i = 0; i < count; ++i) {
-            Component* component = registry.ComponentsInOrder()[i];
-            if (component->started_ && component->isActiveAndEnabled()) {
-                CallGuarded("LateUpdate", [component] { component->LateUpdate(); });
-            }
-        }
-    });
+    RunStartedPass("LateUpdate pass", "LateUpdate", [](Component* component) { component->LateUpdate(); });
     EndPhase();
 
     CallGuarded("Scene load", [] { SceneManager::PerformPendingLoad(); });
     EndPhase();
+}
+
+void Player::RunStartedPass(std::string_view pass, std::string_view where, void (*callback)(Component*)) {
+    SceneRegistry& registry = SceneRegistry::Instance();
+    CallGuarded(pass, [&registry, where, callback] {
+        const size_t count = registry.ComponentsInOrder().size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* component = registry.ComponentsInOrder()[i];
+            if (component->started_ && component->isActiveAndEnabled()) {
+                CallGuarded(where, [component, callback] { callback(component); });
+            }
+        }
+    });
 }
 
 void Player::Shutdown() { CallGuarded("Saving preferences", [] { Engine::PlayerPrefs::Save(); }); }

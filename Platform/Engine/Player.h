@@ -33,9 +33,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
+
+class Component;
 
 enum class StartupPhase { CrashReportSetup, AfterAssembliesLoaded, BeforeSceneLoad, AfterSceneLoad };
 
@@ -63,6 +66,9 @@ public:
 private:
     void DeliverMessages();
     void EndPhase();
+    // Runs `callback` guarded on every started, active and enabled component that existed when
+    // the pass began; components made during the pass wait for the next frame.
+    static void RunStartedPass(std::string_view pass, std::string_view where, void (*callback)(Component*));
 
     struct Hook {
         StartupPhase phase;

@@ -36,6 +36,18 @@ int HexValue(char c) {
     return -1;
 }
 
+// The value of the four hex digits of a "\uXXXX" escape that starts at `at`, or -1 when one of
+// them is not a hex digit.
+int UnicodeEscapeValue(std::string_view text, size_t at) {
+    int value = 0;
+    for (size_t k = at + 2; k < at + 6; ++k) {
+        int digit = HexValue(text[k]);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 // The end of the JSON string that opens at `open` (the index just past its closing quote), or
 // nullopt when it is not closed. `decoded` receives its content with the simple escapes and
 // \u00XX undone, which is enough to compare it with the ASCII key names.
@@ -53,14 +65,8 @@ std::optional<size_t> ScanString(std::string_view text, size_t open, std::string
         if (i + 1 >= text.size()) return std::nullopt;
         char escaped = text[i + 1];
         if (escaped == 'u' && i + 5 < text.size()) {
-            int value = 0;
-            bool valid = true;
-            for (size_t k = i + 2; k < i + 6; ++k) {
-                int digit = HexValue(text[k]);
-                if (digit < 0) valid = false;
-                value = value * 16 + (digit < 0 ? 0 : digit);
-            }
-            decoded += (valid && value < 0x80) ? static_cast<char>(value) : '?';
+            int value = UnicodeEscapeValue(text, i);
+            decoded += (value >= 0 && value < 0x80) ? static_cast<char>(value) : '?';
             i += 6;
             continue;
         }
@@ -126,14 +132,8 @@ std::string Unescape(std::string_view text, std::vector<size_t>& origin) {
         }
         char escaped = text[i + 1];
         if (escaped == 'u' && i + 5 < text.size()) {
-            int value = 0;
-            bool valid = true;
-            for (size_t k = i + 2; k < i + 6; ++k) {
-                int digit = HexValue(text[k]);
-                valid = valid && digit >= 0;
-                value = value * 16 + (digit < 0 ? 0 : digit);
-            }
-            if (valid) {
+            int value = UnicodeEscapeValue(text, i);
+            if (value >= 0) {
                 out += value < 0x80 ? static_cast<char>(value) : '?';
                 i += 6;
                 continue;
