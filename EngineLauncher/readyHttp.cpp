@@ -1,0 +1,3 @@
+#include "EngineLauncher/ready.h"
+
+void ready::HttpGet(Engine::MonoBehaviour*, const std::string&, HttpSuccess, HttpFailure) {}

@@ -1,0 +1,5 @@
+#include "EngineLauncher/ready.h"
+
+void ready::ShowUILoading(int) {}
+
+void ready::HideUILoading() {}

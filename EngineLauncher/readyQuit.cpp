@@ -1,0 +1,3 @@
+#include "EngineLauncher/ready.h"
+
+void ready::RequestQuitGame() {}

@@ -1,0 +1,1 @@
+#include "EngineLauncher/ready.h"

@@ -1,0 +1,7 @@
+#include "EngineLauncher/ready.h"
+
+void ready::StartStepByCheckWindowsTip() {}
+
+void ready::StartStepByUpdateRes() {}
+
+void ready::CheckMaintainWindowsTime() {}
