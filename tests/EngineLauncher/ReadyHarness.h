@@ -1,0 +1,165 @@
+#pragma once
+
+// The services harness plus a first scene "Launcher" holding the launcher root as the app lays
+// it out: the `ready` component with its tip window (three buttons with "txt" captions), the
+// loading screen with its progress label, the maintenance and notice windows, the enter and
+// repair buttons, the version labels, the logo and the two text assets. The root is built
+// inactive, filled, then activated, as the splash activates it; the component wakes at once and
+// starts on the next frame.
+//
+//   WriteResource("UIString.txt", "Yes_3=OK\n");
+//   LoadLauncher();
+//   Step();                       // the start frame: hooks, strings, logo, version labels
+//   Step();                       // the next: the reader's start, then the configuration fetch
+
+#include <optional>
+#include <string>
+
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/RoutineScheduler.h"
+#include "Platform/Engine/SceneManager.h"
+#include "Platform/UIKit/UIRoot.h"
+#include "tests/EngineLauncher/ReadyTestPeer.h"
+#include "tests/ThirdParty/ServicesHarness.h"
+
+namespace TestSupport {
+
+class ReadyHarness : public ServicesHarness {
+protected:
+    struct Layout {
+        bool tipButtons = true;
+        bool captions = true;
+        bool loading = true;
+        bool logo = true;
+        // Resource names of the two text assets; empty leaves the field unset.
+        std::string uiStringAsset = "UIString";
+        std::string versionAsset = "Version";
+    };
+
+    struct Scene {
+        Engine::WeakRef<Engine::GameObject> root;
+        Engine::WeakRef<ready> component;
+        Engine::WeakRef<Engine::GameObject> tip;
+        Engine::WeakRef<UILabel> lblTip;
+        Engine::WeakRef<UIButton> confirm;
+        Engine::WeakRef<UIButton> yes;
+        Engine::WeakRef<UIButton> no;
+        Engine::WeakRef<Engine::GameObject> loading;
+        Engine::WeakRef<Engine::GameObject> progress;
+        Engine::WeakRef<UILabel> progressLabel;
+        Engine::WeakRef<UILabel> lblLoadingTip;
+        Engine::WeakRef<Engine::GameObject> maintain;
+        Engine::WeakRef<Engine::GameObject> loginBox;
+        Engine::WeakRef<UIButton> enterGame;
+        Engine::WeakRef<UIButton> fixClient;
+        Engine::WeakRef<UILabel> lblApp;
+        Engine::WeakRef<UILabel> lblVersion;
+        Engine::WeakRef<UITexture> logo;
+    };
+
+    ReadyHarness() {
+        settings.version = "1.2.3";
+        ApplySettings();
+        RegisterLauncher();
+    }
+
+    void RegisterLauncher() {
+        Engine::SceneManager::RegisterScene("Launcher", [this] { Build(); });
+    }
+    void LoadLauncher() { ASSERT_TRUE(Engine::SceneManager::LoadSceneNow("Launcher")); }
+    // Loads the scene and runs the start frame and the next, so the start-up routine is over.
+    void StartLauncher() {
+        LoadLauncher();
+        Step();
+        Step();
+    }
+
+    ready& launcher() { return *scene.component; }
+    // The caption of a tip button.
+    static std::string Caption(const Engine::WeakRef<UIButton>& button) {
+        Engine::Transform* txt = button->transform()->Find("txt");
+        return txt->gameObject()->GetComponent<UILabel>()->text();
+    }
+    static bool Shown(const Engine::WeakRef<UIButton>& button) { return button->gameObject()->activeSelf(); }
+    // Lines of the error channel.
+    std::vector<std::string> Errors() const { return Lines(Engine::LogType::Error); }
+
+    Layout layout;
+    Scene scene;
+
+private:
+    static UIButton* MakeButton(const char* name, Engine::GameObject* parent, bool caption) {
+        auto* object = Engine::GameObject::Create(name, parent);
+        auto* button = object->AddComponent<UIButton>();
+        if (caption) Engine::GameObject::Create("txt", object)->AddComponent<UILabel>();
+        return button;
+    }
+
+    template <class T>
+    static T* MakeWidget(const char* name, Engine::GameObject* parent) {
+        return Engine::GameObject::Create(name, parent)->AddComponent<T>();
+    }
+
+    void Build() {
+        auto* root = Engine::GameObject::Create("Launcher");
+        root->SetActive(false);
+        auto* r = root->AddComponent<ready>();
+        Scene s;
+        s.root = root;
+        s.component = r;
+
+        auto* tip = Engine::GameObject::Create("Tip", root);
+        s.tip = tip;
+        s.lblTip = MakeWidget<UILabel>("lblTip", tip);
+        r->goTip = tip;
+        r->lblTip = s.lblTip.get();
+        if (layout.tipButtons) {
+            s.confirm = MakeButton("btnTipConfirm", tip, layout.captions);
+            s.yes = MakeButton("btnTipYES", tip, layout.captions);
+            s.no = MakeButton("btnTipNO", tip, layout.captions);
+            r->btnTipConfirm = s.confirm.get();
+            r->btnTipYES = s.yes.get();
+            r->btnTipNO = s.no.get();
+        }
+        if (layout.loading) {
+            auto* loading = Engine::GameObject::Create("Loading", root);
+            loading->SetActive(false);
+            s.loading = loading;
+            s.progressLabel = MakeWidget<UILabel>("Progress", loading);
+            s.progress = s.progressLabel->gameObject();
+            s.progress->SetActive(false);
+            s.lblLoadingTip = MakeWidget<UILabel>("lblLoadingTip", loading);
+            r->goLoading = loading;
+            r->goLoadingprogress = s.progress.get();
+            r->lblLoadingTip = s.lblLoadingTip.get();
+        }
+        s.maintain = Engine::GameObject::Create("Maintain", root);
+        s.loginBox = Engine::GameObject::Create("LoginBox", root);
+        r->goMaintain = s.maintain.get();
+        r->goLoginBox = s.loginBox.get();
+        s.enterGame = MakeButton("btnEnterGame", root, true);
+        s.fixClient = MakeButton("btnFixClient", root, true);
+        // The scene attached a handler of its own; waking replaces it.
+        EventDelegate::Add(s.enterGame->onClick, EventDelegate([] {}));
+        r->btnEnterGame = s.enterGame.get();
+        r->btnFixClient = s.fixClient.get();
+        s.lblApp = MakeWidget<UILabel>("lblApp", root);
+        s.lblVersion = MakeWidget<UILabel>("lblVersion", s.maintain.get());
+        r->lblApp = s.lblApp.get();
+        r->lblVersion = s.lblVersion.get();
+        if (layout.logo) {
+            s.logo = MakeWidget<UITexture>("imgLogo", root);
+            r->imgLogo = s.logo.get();
+        }
+        if (!layout.uiStringAsset.empty()) {
+            r->assetUIString = Engine::Resources::Load<Engine::TextAsset>(layout.uiStringAsset).get();
+        }
+        if (!layout.versionAsset.empty()) {
+            r->assetVersion = Engine::Resources::Load<Engine::TextAsset>(layout.versionAsset).get();
+        }
+        scene = s;
+        root->SetActive(true);
+    }
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,47 @@
+#pragma once
+
+// Reads and drives the launcher component's private state for tests. Befriended by `ready`.
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "EngineLauncher/ready.h"
+
+class ReadyTestPeer {
+public:
+    static int languageIndex(const ready& r) { return r.languageIndex; }
+    static void SetLanguageIndex(ready& r, int index) { r.languageIndex = index; }
+    static const std::unordered_map<std::string, std::string>& dictUIString(const ready& r) { return r.dictUIString; }
+    static bool IsConfirmMaintain(const ready& r) { return r.IsConfirmMaintain; }
+    static bool IsConfirmLoginBox(const ready& r) { return r.IsConfirmLoginBox; }
+    static void SetConfirmations(ready& r, bool maintain, bool loginBox) {
+        r.IsConfirmMaintain = maintain;
+        r.IsConfirmLoginBox = loginBox;
+    }
+    static bool IsInitedStreamingAssets() { return ready::IsInitedStreamingAssets(); }
+    static std::function<void()>& StreamingAssetsInit() { return ready::StreamingAssetsInit(); }
+    static bool HasTipActions(const ready& r) {
+        return static_cast<bool>(r.m_actionTipWindowsOk) || static_cast<bool>(r.m_actionTipWindowsCancel);
+    }
+    static bool HasCancelAction(const ready& r) { return static_cast<bool>(r.m_actionTipWindowsCancel); }
+    static bool bShowQuitGameUI(const ready& r) { return r.bShowQuitGameUI; }
+    static const Engine::AnimationCurve& btCurve(const ready& r) { return r.btCurve; }
+    static size_t PressesRunning(const ready& r) { return r.lstScaleTweenButton.size(); }
+    static Engine::Shader* GetShader(const ready& r, const std::string& name) { return r.GetShader(name); }
+    static float flaseProgressValue(const ready& r) { return r.flaseProgressValue; }
+    static float loadingPrecentMax(const ready& r) { return r.loadingPrecentMax; }
+    static float loadingSpeed(const ready& r) { return r.loadingSpeed; }
+    static bool bSlowSpeedMode(const ready& r) { return r.bSlowSpeedMode; }
+    static bool isStartProgress(const ready& r) { return r.isStartProgress; }
+    static void InitUIString(ready& r) { r.InitUIString(); }
+    static void ShowSingleTipWindows(ready& r, const std::string& content, const std::string& ok,
+                                     std::function<void()> action) {
+        r.ShowSingleTipWindows(content, ok, std::move(action));
+    }
+    static void OnNewVersionPointDownSync(ready& r, int64_t done, int64_t all) {
+        r.OnNewVersionPointDownSync(done, all);
+    }
+    static void OnConfirmExitApp(ready& r) { r.OnConfirmExitApp(); }
+    static void UpdateLogo(ready& r) { r.UpdateLogo(); }
+};
