@@ -45,7 +45,8 @@ ready::ready() {
 ready::~ready() {
     // A hook that still points at this component is cleared; one installed by a newer launcher
     // stays.
-    if (const auto* hook = UIRoot::getShader().target<ShaderHook>(); hook != nullptr && hook->identity == this) {
+    if (const auto* hook = UIRoot::getShader().target<ShaderHook>();
+        hook != nullptr && hook->identity == this) {
         UIRoot::getShader() = nullptr;
     }
     auto& press = UIButton::scaleTweenButtonFunction();
@@ -111,7 +112,8 @@ void ready::Awake() {
         ReportMissing("btnTipConfirm");
     }
     if (auto* button = btnTipYES.get()) {
-        EventDelegate::Set(button->onClick, EventDelegate(this, "OnBtnClickYES", [this] { OnBtnClickYES(); }));
+        EventDelegate::Set(button->onClick,
+                           EventDelegate(this, "OnBtnClickYES", [this] { OnBtnClickYES(); }));
     } else {
         ReportMissing("btnTipYES");
     }

@@ -148,7 +148,8 @@ public:
     std::string FormatStringByKey(const std::string& key, std::span<const Engine::FormatArg> args) const;
     // FormatStringByKey for a text that is about to be shown: a format error is logged and the
     // unformatted text is returned, so a tip or label still shows something.
-    std::string FormatStringByKeyOrText(const std::string& key, std::span<const Engine::FormatArg> args) const;
+    std::string FormatStringByKeyOrText(const std::string& key,
+                                        std::span<const Engine::FormatArg> args) const;
     void ShowSingleTipWindows(const std::string& content, const std::string& strBtnOK,
                               std::function<void()> callbackOk);
     void ShowDoubleTipWindows(const std::string& content, const std::string& strBtnOK,

@@ -78,7 +78,8 @@ void ready::AdvanceFalseProgress() {
 }
 
 void ready::SetReadyProgressValue(const Engine::FormatArg& value) {
-    const float v = std::holds_alternative<float>(value.value()) ? std::get<float>(value.value()) : ParseBoxed(value);
+    const float v =
+        std::holds_alternative<float>(value.value()) ? std::get<float>(value.value()) : ParseBoxed(value);
     flaseProgressValue = v;
     Engine::GameObject* progress = goLoadingprogress.get();
     UILabel* label = progress != nullptr ? progress->GetComponent<UILabel>() : nullptr;

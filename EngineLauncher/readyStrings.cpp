@@ -108,7 +108,8 @@ std::string ready::FormatStringByKey(const std::string& key, std::span<const Eng
     return Engine::StringFormat::Format(text, args);
 }
 
-std::string ready::FormatStringByKeyOrText(const std::string& key, std::span<const Engine::FormatArg> args) const {
+std::string ready::FormatStringByKeyOrText(const std::string& key,
+                                           std::span<const Engine::FormatArg> args) const {
     try {
         return FormatStringByKey(key, args);
     } catch (const Engine::FormatException& e) {
@@ -117,7 +118,8 @@ std::string ready::FormatStringByKeyOrText(const std::string& key, std::span<con
     }
 }
 
-void ready::ShowTipCaption(const Engine::WeakRef<UIButton>& button, const char* name, const std::string& text) {
+void ready::ShowTipCaption(const Engine::WeakRef<UIButton>& button, const char* name,
+                           const std::string& text) {
     UIButton* target = button.get();
     if (target == nullptr) return;  // reported when the component woke
     Engine::Transform* caption = target->transform()->Find("txt");

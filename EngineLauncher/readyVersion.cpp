@@ -79,7 +79,8 @@ void ready::InitAndCheckResVersion() {
         if (std::optional<int> builtIn = ReadBuiltInResVersion(asset->text())) ResVersion = *builtIn;
     }
 
-    const std::filesystem::path file = Engine::Application::persistentDataPath() + std::string(STR_VERSION_FILE);
+    const std::filesystem::path file =
+        Engine::Application::persistentDataPath() + std::string(STR_VERSION_FILE);
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(file, ec);
     if (std::filesystem::exists(status)) {
@@ -102,7 +103,8 @@ void ready::InitAndCheckResVersion() {
 }
 
 void ready::DeleteNewVersionResDir() {
-    const std::filesystem::path dir = Engine::Application::persistentDataPath() + std::string(STR_VERSION_DIR);
+    const std::filesystem::path dir =
+        Engine::Application::persistentDataPath() + std::string(STR_VERSION_DIR);
     std::error_code ec;
     // The folder's own status, not its target's: a link in its place is removed as a link.
     const auto status = std::filesystem::symlink_status(dir, ec);
@@ -115,7 +117,8 @@ void ready::DeleteNewVersionResDir() {
 }
 
 std::string ready::VersionLabelText() const {
-    const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(GetAppVersion() + "." + std::to_string(ResVersion))};
+    const std::array<Engine::FormatArg, 1> args{
+        Engine::FormatArg(GetAppVersion() + "." + std::to_string(ResVersion))};
     return FormatStringByKeyOrText(KEY_APP, args);
 }
 

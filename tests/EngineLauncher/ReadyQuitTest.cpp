@@ -13,7 +13,8 @@ using ThirdParty::ThirdPartyWrapper;
 class ReadyQuitTest : public TestSupport::ReadyHarness {
 protected:
     void SetUp() override {
-        WriteResource("UIString.txt", "Yes_3=Sure\nNo=Stay\nQuitGame=Leave the game?\nLoadConfFail=Failed {0}\n");
+        WriteResource("UIString.txt",
+                      "Yes_3=Sure\nNo=Stay\nQuitGame=Leave the game?\nLoadConfFail=Failed {0}\n");
     }
     void Back() {
         Engine::Input::PressKey(Engine::KeyCode::Escape);
@@ -108,8 +109,8 @@ TEST_F(ReadyQuitTest, PressCurveValues) {
         float time;
         float scale;
     };
-    for (const Case& c : {Case{0, 1}, Case{0.04f, 1.05f}, Case{0.08f, 1.1f}, Case{0.12f, 1.03f}, Case{0.16f, 0.96f},
-                          Case{0.2f, 0.98f}, Case{0.24f, 1}, Case{-1, 1}, Case{5, 1}}) {
+    for (const Case& c : {Case{0, 1}, Case{0.04f, 1.05f}, Case{0.08f, 1.1f}, Case{0.12f, 1.03f},
+                          Case{0.16f, 0.96f}, Case{0.2f, 0.98f}, Case{0.24f, 1}, Case{-1, 1}, Case{5, 1}}) {
         EXPECT_NEAR(curve.Evaluate(c.time), c.scale, 1e-5) << c.time;
     }
 }

@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"CarriageReturnsGoEverywhere", "A=x\r\nB=y\rz\r\n", {{"A", "x"}, {"B", "yz"}}},
         ParseCase{"KeyAndTextTrimmedInsideKept", " A \t=  two  words \n", {{"A", "two  words"}}},
         ParseCase{"WideSpacesTrimmed", "A=\xE3\x80\x80text\xC2\xA0", {{"A", "text"}}},
-        ParseCase{"EmptyKeyStored", "=alone", {{"", "alone"}}},
-        ParseCase{"EmptyText", "", {}}),
+        ParseCase{"EmptyKeyStored", "=alone", {{"", "alone"}}}, ParseCase{"EmptyText", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UIStringParse, KeysAlreadyInTheTableKeepTheirText) {
@@ -48,9 +47,7 @@ TEST(UIStringParse, KeysAlreadyInTheTableKeepTheirText) {
     EXPECT_EQ(table, (Table{{"A", "kept"}, {"B", "added"}}));
 }
 
-TEST(UIStringParse, CrLfAndLfGiveTheSameTable) {
-    EXPECT_EQ(Parse("A=1\r\nB=2\r\n"), Parse("A=1\nB=2\n"));
-}
+TEST(UIStringParse, CrLfAndLfGiveTheSameTable) { EXPECT_EQ(Parse("A=1\r\nB=2\r\n"), Parse("A=1\nB=2\n")); }
 
 class ReadyStringsTest : public TestSupport::ReadyHarness {
 protected:
@@ -65,7 +62,8 @@ TEST_F(ReadyStringsTest, LookupTriesTheLanguageSuffixFirst) {
         std::string strings;
         std::string expected;
     };
-    for (const Case& c : {Case{"Yes_3 = Ok\nYes = Fine\n", "Ok"}, Case{"Yes = Fine\n", "Fine"}, Case{"No=x\n", ""}}) {
+    for (const Case& c :
+         {Case{"Yes_3 = Ok\nYes = Fine\n", "Ok"}, Case{"Yes = Fine\n", "Fine"}, Case{"No=x\n", ""}}) {
         SCOPED_TRACE(c.strings);
         auto* r = Engine::GameObject::Create("R")->AddComponent<ready>();
         WriteResource("Strings.txt", c.strings);
@@ -114,7 +112,8 @@ TEST_F(ReadyStringsTest, TipLayoutsShowTheirButtonsCaptionsAndActions) {
     StartWith("");
     int ok = 0;
     int cancel = 0;
-    launcher().ShowDoubleTipWindows("Question", "Yes", "No", [&ok] { ++ok; }, [&cancel] { ++cancel; });
+    launcher().ShowDoubleTipWindows(
+        "Question", "Yes", "No", [&ok] { ++ok; }, [&cancel] { ++cancel; });
     EXPECT_TRUE(scene.tip->activeSelf());
     EXPECT_EQ(scene.lblTip->text(), "Question");
     EXPECT_FALSE(Shown(scene.confirm));

@@ -12,7 +12,9 @@ class ReadyTestPeer {
 public:
     static int languageIndex(const ready& r) { return r.languageIndex; }
     static void SetLanguageIndex(ready& r, int index) { r.languageIndex = index; }
-    static const std::unordered_map<std::string, std::string>& dictUIString(const ready& r) { return r.dictUIString; }
+    static const std::unordered_map<std::string, std::string>& dictUIString(const ready& r) {
+        return r.dictUIString;
+    }
     static bool IsConfirmMaintain(const ready& r) { return r.IsConfirmMaintain; }
     static bool IsConfirmLoginBox(const ready& r) { return r.IsConfirmLoginBox; }
     static void SetConfirmations(ready& r, bool maintain, bool loginBox) {

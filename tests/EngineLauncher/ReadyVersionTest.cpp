@@ -52,9 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadyLocalVersionTest,
     ::testing::Values(LocalCase{"NothingAtAll", std::nullopt, std::nullopt, 1000, false},
                       LocalCase{"BuiltInOnly", "Other=1\nResVersion=1003\n", std::nullopt, 1003, false},
-                      LocalCase{"LaterBuiltInLineWins", "ResVersion=1003\r\nResVersion=1004=x\r\n", std::nullopt,
-                                1004, false},
-                      LocalCase{"BlankBeforeEqualsDoesNotMatch", "ResVersion =1003\n", std::nullopt, 1000, false},
+                      LocalCase{"LaterBuiltInLineWins", "ResVersion=1003\r\nResVersion=1004=x\r\n",
+                                std::nullopt, 1004, false},
+                      LocalCase{"BlankBeforeEqualsDoesNotMatch", "ResVersion =1003\n", std::nullopt, 1000,
+                                false},
                       LocalCase{"BuiltInWithBom", "\xEF\xBB\xBFResVersion=1003\n", std::nullopt, 1003, false},
                       LocalCase{"NonNumericBuiltIn", "ResVersion=abc\n", std::nullopt, 0, false},
                       LocalCase{"UpdateHigher", "ResVersion=1003", "1.2.3,1005", 1005, true},
@@ -64,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalCase{"LineEndsRemoved", "ResVersion=1003", "1.2.3,1005\r\n", 1005, true},
                       LocalCase{"ExtraFieldsIgnored", "ResVersion=1003", "1.2.3,1005,extra", 1005, true},
                       LocalCase{"NonNumericVersion", "ResVersion=1003", "1.2.3,abc", 0, true},
-                      LocalCase{"UpdateVerWithBom", "ResVersion=1003", "\xEF\xBB\xBF" "1.2.3,1005", 1005, true},
+                      LocalCase{"UpdateVerWithBom", "ResVersion=1003",
+                                "\xEF\xBB\xBF"
+                                "1.2.3,1005",
+                                1005, true},
                       LocalCase{"AppVersionComparedExactly", "ResVersion=1003", " 1.2.3,1005", 1003, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -124,9 +128,10 @@ TEST(CompareVersion, Table) {
         const char* target;
         int expected;
     };
-    for (const Case& c : {Case{"1.2.3", "1.2.10", 1}, Case{"1.10", "1.9", -1}, Case{"1.2", "1.2.0", 0},
-                          Case{"2", "1.9.9", -1}, Case{"1.a", "1.0", 0}, Case{"", "", 0}, Case{"1..2", "1.0.2", 0},
-                          Case{"1.02", "1.2", 0}, Case{"1.2.3", "1.2.3", 0}, Case{"1.2", "1.2.1", 1}}) {
+    for (const Case& c :
+         {Case{"1.2.3", "1.2.10", 1}, Case{"1.10", "1.9", -1}, Case{"1.2", "1.2.0", 0},
+          Case{"2", "1.9.9", -1}, Case{"1.a", "1.0", 0}, Case{"", "", 0}, Case{"1..2", "1.0.2", 0},
+          Case{"1.02", "1.2", 0}, Case{"1.2.3", "1.2.3", 0}, Case{"1.2", "1.2.1", 1}}) {
         SCOPED_TRACE(std::string(c.base) + " vs " + c.target);
         EXPECT_EQ(ready::CompareVersion(c.base, c.target), c.expected);
     }

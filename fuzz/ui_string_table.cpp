@@ -1,0 +1,34 @@
+// The UI-string text through the launcher's table reader. Whatever the text, the reader keeps
+// the first text of each key, and no key or text it stores still holds what the reader removes:
+// carriage returns, the line break markers, a key's '=' or a line feed in a key, white space at
+// a key's ends.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/TextUtil.h"
+#include "fuzz/FuzzEnvironment.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Fuzz::FuzzEnvironment::Once();
+    const std::string_view text = Fuzz::AsText(data, size);
+    std::unordered_map<std::string, std::string> table;
+    ready::ParseUIString(text, table);
+
+    for (const auto& [key, value] : table) {
+        Fuzz::Check(key.find_first_of("=\r\n") == std::string::npos, "a key holds '=', CR or LF");
+        Fuzz::Check(Engine::TextUtil::Trim(key) == key, "a key keeps white space at an end");
+        Fuzz::Check(value.find_first_of("=\r") == std::string::npos, "a text holds '=' or CR");
+        Fuzz::Check(value.find("<br>") == std::string::npos, "a text keeps a <br> marker");
+        Fuzz::Check(value.find("\\n") == std::string::npos, "a text keeps a backslash-n marker");
+    }
+
+    // A second read into the filled table changes nothing: the first text of a key wins.
+    const auto first = table;
+    ready::ParseUIString(text, table);
+    Fuzz::Check(table == first, "a second read changed the table");
+    return 0;
+}
