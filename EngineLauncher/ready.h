@@ -240,6 +240,13 @@ private:
     friend class ReadyWindowsPeer;
     // Fills the countdown label; false once the server clock has passed the maintenance end.
     bool UpdateMaintainWindowsTime();
+    // The countdown's string key and the values it shows, by the largest unit of the time left;
+    // no key when a week or more is left.
+    struct MaintainCountdown {
+        std::string key;
+        std::vector<int> args;
+    };
+    static MaintainCountdown CountdownFor(Engine::TimeSpan left);
     // Greys the maintenance button for three seconds of game time after a press.
     Engine::Routine DoAlphaAnimation();
     // A one-second tick on the unscaled clock that restarts from now.

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "EngineLauncher/ready.h"
 #include "Platform/UIKit/UISprite.h"
@@ -190,29 +190,26 @@ bool ready::UpdateMaintainWindowsTime() {
         show("");
         return false;
     }
-    const Engine::TimeSpan left = MaintainEnd - now;
-    if (left.TotalHours() >= kCountdownHoursLimit) {
+    const MaintainCountdown countdown = CountdownFor(MaintainEnd - now);
+    if (countdown.key.empty()) {
         show("");
         return true;
     }
+    std::vector<Engine::FormatArg> args(countdown.args.begin(), countdown.args.end());
+    show(FormatStringByKey(countdown.key, args));
+    return true;
+}
+
+ready::MaintainCountdown ready::CountdownFor(Engine::TimeSpan left) {
+    if (left.TotalHours() >= kCountdownHoursLimit) return {};
     const int days = left.Days();
     const int hours = left.Hours();
     const int minutes = left.Minutes();
     const int seconds = left.Seconds();
-    if (days >= 1) {
-        const std::array<Engine::FormatArg, 4> args{days, hours, minutes, seconds};
-        show(FormatStringByKey("MaintainTimeDay", args));
-    } else if (hours >= 1) {
-        const std::array<Engine::FormatArg, 3> args{hours, minutes, seconds};
-        show(FormatStringByKey("MaintainTimeHour", args));
-    } else if (minutes >= 1) {
-        const std::array<Engine::FormatArg, 2> args{minutes, seconds};
-        show(FormatStringByKey("MaintainTimeMinute", args));
-    } else {
-        const std::array<Engine::FormatArg, 1> args{seconds};
-        show(FormatStringByKey("MaintainTimeSecond", args));
-    }
-    return true;
+    if (days >= 1) return {"MaintainTimeDay", {days, hours, minutes, seconds}};
+    if (hours >= 1) return {"MaintainTimeHour", {hours, minutes, seconds}};
+    if (minutes >= 1) return {"MaintainTimeMinute", {minutes, seconds}};
+    return {"MaintainTimeSecond", {seconds}};
 }
 
 void ready::CheckMaintainWindowsTime() {
