@@ -171,6 +171,11 @@ void CI::JumpToAppStore(const std::string& url, const std::string& marketPkg) {
 
 void CI::ApplicationQuit() { ThirdPartyWrapper::ApplicationQuit(); }
 
+bool CI::IsChannelHasExitDialog() {
+    const ThirdPartyWrapper* wrapper = ThirdPartyWrapper::Instance();
+    return wrapper != nullptr && wrapper->IsChannelHasExitDialog();
+}
+
 namespace {
 
 const Engine::ResetRegistration kReset{Engine::ResetLayer::Launcher, "CI", &CI::ResetForTests};

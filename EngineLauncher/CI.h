@@ -113,6 +113,9 @@ public:
     static std::string Md5HashByBytes(std::span<const uint8_t> bytes);
     static void JumpToAppStore(const std::string& url, const std::string& marketPkg);
     static void ApplicationQuit();
+    // Whether the channel brings its own exit dialog (the publisher reports its quit feature);
+    // false while no platform wrapper exists. The publisher's errors reach the caller.
+    static bool IsChannelHasExitDialog();
 
     // Forgets that the platform was started in this process (tests).
     static void ResetForTests();

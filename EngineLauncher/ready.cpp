@@ -1,8 +1,35 @@
 #include "EngineLauncher/ready.h"
 
+#include <exception>
+
 #include "Platform/Engine/Application.h"
+#include "Platform/Engine/Input.h"
 #include "Platform/Engine/ResetRegistration.h"
+#include "Platform/UIKit/EventDelegate.h"
+#include "Platform/UIKit/UIRoot.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
+
+using ThirdParty::Extensions::LogUtils;
+
+// The kit keeps its hooks in static slots that outlive a scene; each hook reaches the component
+// through a WeakRef, so a hook left behind by a destroyed launcher never touches freed memory.
+struct ready::ShaderHook {
+    Engine::WeakRef<ready> owner;
+    // Identity only, never followed: the destructor runs after the WeakRef already reads empty.
+    const ready* identity;
+    Engine::Shader* operator()(const std::string& name) const {
+        if (ready* self = owner.get()) return self->GetShader(name);
+        return Engine::Shader::Find(name);
+    }
+};
+
+struct ready::PressHook {
+    Engine::WeakRef<ready> owner;
+    const ready* identity;
+    void operator()(Engine::Transform* pressed) const {
+        if (ready* self = owner.get()) self->ScaleTweenButton(pressed);
+    }
+};
 
 ready::ready() {
     // The date-time fields start at the time of construction.
@@ -15,7 +42,17 @@ ready::ready() {
     LoginBoxEnd = now;
 }
 
-ready::~ready() = default;
+ready::~ready() {
+    // A hook that still points at this component is cleared; one installed by a newer launcher
+    // stays.
+    if (const auto* hook = UIRoot::getShader().target<ShaderHook>(); hook != nullptr && hook->identity == this) {
+        UIRoot::getShader() = nullptr;
+    }
+    auto& press = UIButton::scaleTweenButtonFunction();
+    if (const auto* hook = press.target<PressHook>(); hook != nullptr && hook->identity == this) {
+        press = nullptr;
+    }
+}
 
 std::string& ready::osDir() {
     static std::string dir = "android";
@@ -37,26 +74,92 @@ std::string& ready::assemblyMD5() {
     return md5;
 }
 
+std::function<void()>& ready::StreamingAssetsInit() {
+    static std::function<void()> init = [] {};
+    return init;
+}
+
 void ready::ResetForTests() {
     osDir() = "android";
     IsInitedStreamingAssets() = false;
     assemblySize() = 0;
     assemblyMD5().clear();
+    StreamingAssetsInit() = [] {};
 }
 
 std::string ready::GetAppVersion() const { return Engine::Application::version(); }
 
-void ready::Awake() {}
+void ready::Awake() {
+    if (auto* tip = goTip.get()) tip->SetActive(false);
+    if (auto* window = goMaintain.get()) window->SetActive(false);
+    if (auto* window = goLoginBox.get()) window->SetActive(false);
+    // Setting a list empties it first, so a handler the scene attached does not stay.
+    if (auto* button = btnEnterGame.get()) {
+        EventDelegate::Set(button->onClick, EventDelegate(this, "OnEnterGame", [this] { OnEnterGame(); }));
+        button->gameObject()->SetActive(false);
+    }
+    if (auto* button = btnFixClient.get()) {
+        EventDelegate::Set(button->onClick, EventDelegate(this, "OnFixClient", [this] { OnFixClient(); }));
+        button->gameObject()->SetActive(false);
+    }
+    // The tip buttons belong to every launcher scene; a scene without one is reported here once
+    // and the button is left out.
+    if (auto* button = btnTipConfirm.get()) {
+        EventDelegate::Set(button->onClick,
+                           EventDelegate(this, "OnBtnClickConfirm", [this] { OnBtnClickConfirm(); }));
+    } else {
+        ReportMissing("btnTipConfirm");
+    }
+    if (auto* button = btnTipYES.get()) {
+        EventDelegate::Set(button->onClick, EventDelegate(this, "OnBtnClickYES", [this] { OnBtnClickYES(); }));
+    } else {
+        ReportMissing("btnTipYES");
+    }
+    if (auto* button = btnTipNO.get()) {
+        EventDelegate::Set(button->onClick, EventDelegate(this, "OnBtnClickNO", [this] { OnBtnClickNO(); }));
+    } else {
+        ReportMissing("btnTipNO");
+    }
+}
 
-void ready::Start() {}
+void ready::Start() { StartCoroutine(StartUp()); }
 
-void ready::Update() {}
+void ready::Update() {
+    CheckMaintainWindowsTime();
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) RequestQuitGame();
+}
 
-Engine::Routine ready::StartUp() { co_return; }
+Engine::Routine ready::StartUp() {
+    IsConfirmLoginBox = false;
+    IsConfirmMaintain = false;
+    InitReporter();
+    UIRoot::getShader() = ShaderHook{Engine::WeakRef<ready>(this), this};
+    UIButton::scaleTweenButtonFunction() = PressHook{Engine::WeakRef<ready>(this), this};
+    InitLanguage();
+    InitUIString();
+    UpdateLogo();
+    InitAndCheckResVersion();
+    co_await Engine::NextFrame();
+
+    if (!IsInitedStreamingAssets()) {
+        try {
+            if (auto& init = StreamingAssetsInit()) init();
+        } catch (const std::exception& e) {
+            LogUtils::LogException(e);
+        }
+        IsInitedStreamingAssets() = true;
+    }
+    LoadConf();
+}
+
+// The enter and repair buttons of repeated update failures; their steps arrive with the update.
+void ready::OnEnterGame() {}
+
+void ready::OnFixClient() {}
 
 void ready::ReportMissing(const char* name) {
     if (!reportedMissing_.insert(name).second) return;
-    ThirdParty::Extensions::LogUtils::LogError(std::string("ready: the scene has no ") + name);
+    LogUtils::LogError(std::string("ready: the scene has no ") + name);
 }
 
 namespace {

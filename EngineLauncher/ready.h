@@ -30,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Platform/Engine/AnimationCurve.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/GameObject.h"
@@ -110,8 +111,44 @@ public:
     static std::string& assemblyMD5();
 
     // ---- Localised strings and tip windows (readyStrings.cpp) -------------------------------
+    // Keys of the UI-string table; each is looked up with the language suffix first.
+    static constexpr char KEY_APP[] = "App";
+    static constexpr char KEY_YES[] = "Yes";
+    static constexpr char KEY_QUIT[] = "Quit";
+    static constexpr char KEY_NO[] = "No";
+    static constexpr char KEY_NO_UPDATE[] = "NoUpdate";
+    static constexpr char KEY_TIP[] = "Tip";
+    static constexpr char KEY_ORIGINTIP[] = "OriginTip";
+    static constexpr char KEY_ORIGINUPDATE[] = "OriginUpdate";
+    static constexpr char KEY_REFRESH[] = "Refresh";
+    static constexpr char KEY_QUITGAME[] = "QuitGame";
+    static constexpr char KEY_LOADCONFFAIL[] = "LoadConfFail";
+    static constexpr char KEY_LOADRESFAIL[] = "LoadResFail";
+    static constexpr char KEY_MAINTAIN_TIMEDAY[] = "MaintainTimeDay";
+    static constexpr char KEY_MAINTAIN_TIMEHOUR[] = "MaintainTimeHour";
+    static constexpr char KEY_MAINTAIN_TIMEMINUTE[] = "MaintainTimeMinute";
+    static constexpr char KEY_MAINTAIN_TIMESECOND[] = "MaintainTimeSecond";
+    static constexpr char KEY_BIGVERSIONUPDATE[] = "BigVersionUpdate";
+    static constexpr char KEY_BIGVERSIONUPDATECOMMON[] = "BigVersionUpdateCommon";
+    static constexpr char KEY_BIGVERSIONUPDATEWX[] = "BigVersionUpdateWX";
+    static constexpr char KEY_UPDATERESFAIL[] = "UpdateResFail";
+    static constexpr char KEY_UPDATERESSIZETIP[] = "UpdateResSizeTip";
+    static constexpr char KEY_UPDATERESCOMPRESS[] = "UpdateResCompress";
+    static constexpr char KEY_UPDATERESCOMPRESSFAIL[] = "UpdateResCompressFail";
+    static constexpr char KEY_UPDATERESENGINEGAMECHANGE[] = "UpdateResEngineGameChange";
+    static constexpr char KEY_UPDATERESDOWNSYNC[] = "UpdateResDownSync";
+    static constexpr char KEY_FIXCLIENT[] = "FixClient";
+
+    // Reads the UI-string text ("key = text" lines) into the table; keys already there keep
+    // their text. Pure, so that every reader of this outside text takes the same road.
+    static void ParseUIString(std::string_view text, std::unordered_map<std::string, std::string>& table);
+
     std::string GetStringByKey(const std::string& key) const;
+    // Raises Engine::FormatException when the text's format items do not fit the arguments.
     std::string FormatStringByKey(const std::string& key, std::span<const Engine::FormatArg> args) const;
+    // FormatStringByKey for a text that is about to be shown: a format error is logged and the
+    // unformatted text is returned, so a tip or label still shows something.
+    std::string FormatStringByKeyOrText(const std::string& key, std::span<const Engine::FormatArg> args) const;
     void ShowSingleTipWindows(const std::string& content, const std::string& strBtnOK,
                               std::function<void()> callbackOk);
     void ShowDoubleTipWindows(const std::string& content, const std::string& strBtnOK,
@@ -120,15 +157,48 @@ public:
     void HideTip();
     void TipStepByKey(const std::string& key);
     void HideTipStep();
+    void OnBtnClickConfirm();
+    void OnBtnClickYES();
+    void OnBtnClickNO();
 
     // ---- Local resource version (readyVersion.cpp) ------------------------------------------
+    // Reads the built-in resource version and the version folder's Update.ver, deleting a folder
+    // whose Update.ver is malformed, unreadable or made for another app version; then refreshes
+    // both version labels. Never raises.
+    void InitAndCheckResVersion();
+    // Deletes the version folder with everything below it; links are removed, never followed.
+    // A failure is logged. Returns normally in every case.
+    void DeleteNewVersionResDir();
+    // -1 when the base version is newer than the target, 1 when it is older, 0 when equal;
+    // components compare numerically, missing or non-numeric ones count as 0.
+    static int CompareVersion(const std::string& strVersionBase, const std::string& strVersionTarget);
+    // The value of the last "ResVersion=" line of the built-in version text, if any.
+    static std::optional<int> ReadBuiltInResVersion(std::string_view text);
+    // The resource version an Update.ver text gives for the app version; absent when the text is
+    // malformed or names another app version (the folder is then dropped).
+    static std::optional<int> ReadUpdateVer(std::string_view text, std::string_view appVersion);
 
     // ---- Loading bar and progress (readyLoading.cpp) ----------------------------------------
     void ShowUILoading(int step);
     void HideUILoading();
+    // The progress operations the game calls; each takes a boxed value whose text form is read
+    // as a float (0 when it is not a number).
+    void SetReadyProgressValue(const Engine::FormatArg& value);
+    void SetReadyProgressMax(const Engine::FormatArg& value);
+    void SetReadyProgressSpeed(const Engine::FormatArg& value);
+    void DelayHideLoading(const Engine::FormatArg& value);
+    void ForceHideLoading();
+    void ShowProgressToLogin();
+    // The percentage text of a progress fraction: "#.#" of the percent, then "%".
+    static std::string ProgressText(float value);
 
     // ---- Quit dialog, press tween, shader lookup and logo (readyQuit.cpp) -------------------
     void RequestQuitGame();
+    // Target of the kit's press hook: pulses the pressed transform along `btCurve`.
+    void ScaleTweenButton(Engine::Transform* _trans);
+    // The logo half for the language: the lower image for 3 and 4, the upper one otherwise.
+    void UpdateLogo();
+    static bool IsCreateReporter() { return false; }
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
     using HttpSuccess = std::function<void(std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate)>;
@@ -214,7 +284,7 @@ private:
     bool IsConfirmLoginBox = false;
     int nResFailCount = 0;
     std::vector<Engine::WeakRef<Engine::Transform>> lstScaleTweenButton;
-    // btCurve (the press curve) joins here with the engine's animation curve.
+    Engine::AnimationCurve btCurve{{0.0f, 1.0f}, {0.08f, 1.1f}, {0.16f, 0.96f}, {0.24f, 1.0f}};
     std::function<void()> m_actionTipWindowsOk;
     std::function<void()> m_actionTipWindowsCancel;
     bool IsLoadingLoadConf = false;
@@ -265,4 +335,41 @@ private:
     // level, then skipped.
     void ReportMissing(const char* name);
     std::unordered_set<std::string> reportedMissing_;
+
+    // ---- ready.cpp ---------------------------------------------------------------------------
+    // The two kit hooks, bound to this component through a WeakRef; the destructor clears a
+    // hook that still holds one of these.
+    struct ShaderHook;
+    struct PressHook;
+    // The streaming-assets reader's start, run once per process by the start-up routine. It
+    // does nothing until the reader exists; tests replace it to watch or fail the start.
+    static std::function<void()>& StreamingAssetsInit();
+    // Handlers of the enter and repair buttons; the update step fills them in.
+    void OnEnterGame();
+    void OnFixClient();
+
+    // ---- readyStrings.cpp --------------------------------------------------------------------
+    void InitLanguage();
+    void InitUIString();
+    void ShowTipCaption(const Engine::WeakRef<UIButton>& button, const char* name, const std::string& text);
+    void OnConfirmExitApp();
+    void OnNewVersionPointDownSync(int64_t nDownSize, int64_t nAllSize);
+
+    // ---- readyVersion.cpp --------------------------------------------------------------------
+    void SetMaintainVersion();
+    std::string VersionLabelText() const;
+
+    // ---- readyLoading.cpp --------------------------------------------------------------------
+    void ShowProgress(int step);
+    void HideProgress();
+    Engine::Routine FalseProgress();
+    void AdvanceFalseProgress();
+    Engine::Routine DelayHide();
+
+    // ---- readyQuit.cpp -----------------------------------------------------------------------
+    void OnConfirmQuitGame();
+    void OnCancelQuitGame();
+    Engine::Routine ScaleTweenButtonLoop(Engine::WeakRef<Engine::Transform> _trans);
+    Engine::Shader* GetShader(const std::string& shaderName) const;
+    static void InitReporter() {}
 };

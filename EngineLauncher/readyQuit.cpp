@@ -1,3 +1,112 @@
-#include "EngineLauncher/ready.h"
+#include <algorithm>
+#include <exception>
 
-void ready::RequestQuitGame() {}
+#include "EngineLauncher/CI.h"
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/Time.h"
+#include "ThirdParty/Wrapper/LogUtils.h"
+#include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
+
+using ThirdParty::Extensions::LogUtils;
+
+void ready::RequestQuitGame() {
+    bool channelDialog = false;
+    try {
+        channelDialog = CI::IsChannelHasExitDialog();
+    } catch (const std::exception& e) {
+        // A publisher that cannot answer leaves the back key to the launcher's own question.
+        LogUtils::LogException(e);
+    }
+    if (channelDialog) {
+        if (auto* wrapper = ThirdParty::ThirdPartyWrapper::Instance()) wrapper->QuitGame();
+        return;
+    }
+    if (bShowQuitGameUI) {
+        // A second back press closes the question.
+        bShowQuitGameUI = false;
+        HideTip();
+        return;
+    }
+    const std::string yes = GetStringByKey(KEY_YES);
+    const std::string no = GetStringByKey(KEY_NO);
+    const std::string question = GetStringByKey(KEY_QUITGAME);
+    bShowQuitGameUI = true;
+    Engine::WeakRef<ready> self(this);
+    ShowDoubleTipWindows(
+        question, yes, no,
+        [self] {
+            if (ready* launcher = self.get()) launcher->OnConfirmQuitGame();
+        },
+        [self] {
+            if (ready* launcher = self.get()) launcher->OnCancelQuitGame();
+        });
+}
+
+void ready::OnConfirmQuitGame() {
+    bShowQuitGameUI = false;
+    HideTip();
+    ThirdParty::ThirdPartyWrapper::ApplicationQuit();
+}
+
+void ready::OnCancelQuitGame() {
+    bShowQuitGameUI = false;
+    HideTip();
+}
+
+void ready::ScaleTweenButton(Engine::Transform* _trans) {
+    if (_trans == nullptr) return;
+    const bool running = std::any_of(lstScaleTweenButton.begin(), lstScaleTweenButton.end(),
+                                     [_trans](const auto& entry) { return entry.get() == _trans; });
+    if (running) return;
+    StartCoroutine(ScaleTweenButtonLoop(Engine::WeakRef<Engine::Transform>(_trans)));
+}
+
+Engine::Routine ready::ScaleTweenButtonLoop(Engine::WeakRef<Engine::Transform> _trans) {
+    lstScaleTweenButton.push_back(_trans);
+    const Engine::Transform* identity = _trans.get();
+    auto leave = [this, identity] {
+        // Entries whose transform is gone leave too, so the list never keeps dead references.
+        std::erase_if(lstScaleTweenButton, [identity](const auto& entry) {
+            return entry.get() == nullptr || entry.get() == identity;
+        });
+    };
+    float t = 0;
+    while (true) {
+        t += static_cast<float>(Engine::Time::deltaTime());
+        const float s = btCurve.Evaluate(t);
+        Engine::Transform* trans = _trans.get();
+        if (trans == nullptr) {
+            leave();
+            co_return;
+        }
+        trans->SetLocalScale(Engine::Vector3(s, s, s));
+        co_await Engine::NextFrame();
+        // The pulse ends a little before the curve's last key; the end step puts the scale back.
+        if (t >= 0.2f) {
+            if (Engine::Transform* still = _trans.get()) still->SetLocalScale(Engine::Vector3::one());
+            leave();
+            co_return;
+        }
+    }
+}
+
+Engine::Shader* ready::GetShader(const std::string& shaderName) const {
+    if (shaderName == "Unlit/Text") return shaderUnlitText;
+    if (shaderName == "Hidden/Unlit/Text 1") return shaderUnlitText1;
+    if (shaderName == "Unlit/Transparent Colored") return shaderUnlitTransparentColored;
+    return Engine::Shader::Find(shaderName);
+}
+
+void ready::UpdateLogo() {
+    UITexture* logo = imgLogo.get();
+    if (logo == nullptr) {
+        ReportMissing("imgLogo");
+        return;
+    }
+    // The texture holds two images; UV y counts up from the bottom edge.
+    if (languageIndex == 3 || languageIndex == 4) {
+        logo->SetUVRect(Rect(0, 0, 1, 0.5));
+    } else {
+        logo->SetUVRect(Rect(0, 0.5, 1, 0.5));
+    }
+}
