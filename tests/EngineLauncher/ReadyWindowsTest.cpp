@@ -36,12 +36,26 @@ protected:
         bool fadeSprites = true;
     };
 
-    ReadyWindowsTest() { Build(); }
+    ReadyWindowsTest() {
+        WriteResource("UIString.txt", kStrings);
+        strings = Engine::Resources::Load<Engine::TextAsset>("UIString");
+        Build();
+    }
 
     void Build() {
         auto* root = Engine::GameObject::Create("Launcher");
         root->SetActive(false);
         component = root->AddComponent<ready>();
+        component->assetUIString = strings.get();
+        auto* tip = Engine::GameObject::Create("Tip", root);
+        component->goTip = tip;
+        component->lblTip = MakeLabel(tip, "Text");
+        component->btnTipConfirm = MakeButton(tip, "BtnConfirm");
+        component->btnTipYES = MakeButton(tip, "BtnYes");
+        component->btnTipNO = MakeButton(tip, "BtnNo");
+        component->imgLogo = Engine::GameObject::Create("Logo", root)->AddComponent<UITexture>();
+        component->lblApp = MakeLabel(root, "App");
+        component->lblVersion = MakeLabel(root, "Version");
 
         auto* maintain = Engine::GameObject::Create("Maintain", root);
         maintainView = MakeScrollView(maintain, "ScrollView");
@@ -83,11 +97,13 @@ protected:
 
         maintain->SetActive(false);
         loginBox->SetActive(false);
-        root->SetActive(true);
         peer.emplace(*component);
         // The configuration step counts as running, so the fetches these tests provoke end at
         // its re-entry guard and are seen through the peer's counter.
         peer->IsLoadingLoadConf() = true;
+        root->SetActive(true);
+        // The start frame and the next: strings loaded, the configuration asked for.
+        RunFrames(2, 0.25);
         // A configuration reply arrived just now, and the server's clock reads kServerNow.
         peer->SetServerClock(kServerNow);
     }
@@ -103,16 +119,16 @@ protected:
         return view;
     }
 
+    static UIButton* MakeButton(Engine::GameObject* parent, const char* name) {
+        auto* button = Engine::GameObject::Create(name, parent)->AddComponent<UIButton>();
+        MakeLabel(button->gameObject(), "txt");
+        return button;
+    }
+
     static UILabel* MakeLabel(Engine::GameObject* parent, const char* name) {
         auto* label = Engine::GameObject::Create(name, parent)->AddComponent<UILabel>();
         label->SetDimensions(200, 40);
         return label;
-    }
-
-    // One frame, with the component's per-frame maintenance tick.
-    void Frame(double deltaSeconds) {
-        Step(deltaSeconds);
-        peer->CheckMaintainWindowsTime();
     }
 
     bool MaintainShown() const { return component->goMaintain->activeSelf(); }
@@ -135,7 +151,16 @@ protected:
     static inline const DateTime kStart{2026, 3, 1, 10, 0, 0};
     static inline const DateTime kEnd{2026, 3, 1, 12, 0, 0};
 
+    static constexpr const char* kStrings =
+        "Yes_3 = OK\n"
+        "Refresh_3 = Refresh\n"
+        "MaintainTimeDay_3 = {0} d {1} h {2} m {3} s\n"
+        "MaintainTimeHour_3 = {0} h {1} m {2} s\n"
+        "MaintainTimeMinute_3 = {0} m {1} s\n"
+        "MaintainTimeSecond_3 = {0} s\n";
+
     Layout layout;
+    std::shared_ptr<Engine::TextAsset> strings;
     ready* component = nullptr;
     std::optional<ReadyWindowsPeer> peer;
     UIScrollView* maintainView = nullptr;
@@ -333,28 +358,74 @@ TEST_F(ReadyWindowsTest, TheCountdownEndsOnlyOnceTheServerClockPassesTheEnd) {
 TEST_F(ReadyWindowsTest, TheTickRunsEverySecondOfUnscaledTimeAndFetchesAgainWhenMaintenanceEnds) {
     // Game time stands still; the countdown follows the unscaled clock all the same.
     Engine::Time::SetTimeScale(0);
+    const double gameTime = Engine::Time::time();
     RunFrames(4, 0.25);
     SetMaintenance(kStart);
     peer->MaintainEnd() = kStart + TimeSpan(0, 0, 0, 2, 500);
     component->StartStepByCheckWindowsTip();
     ASSERT_TRUE(MaintainShown());
+    EXPECT_EQ(timeLabel->text(), "2 s");
 
-    // Ticks at 1 s and 2 s find maintenance still running; the one at 3 s finds it over.
-    for (int frame = 1; frame <= 11; ++frame) {
-        Frame(0.25);
+    // The text changes only on the ticks, one second apart; the tick that finds the end passed
+    // empties it and asks for the configuration again.
+    const char* expected[] = {"2 s", "2 s", "2 s", "1 s", "1 s", "1 s", "1 s", "0 s", "0 s", "0 s", "0 s"};
+    for (int frame = 0; frame < 11; ++frame) {
+        Step(0.25);
         SCOPED_TRACE(frame);
+        EXPECT_EQ(timeLabel->text(), expected[frame]);
         ASSERT_NE(peer->timerMaintain(), nullptr);
         EXPECT_EQ(peer->MaintainConfReloads(), 0);
     }
-    Frame(0.25);
+    Step(0.25);
     EXPECT_EQ(peer->timerMaintain(), nullptr);
     EXPECT_EQ(peer->MaintainConfReloads(), 1);
     EXPECT_EQ(timeLabel->text(), "");
 
     // Without a tick nothing more happens until the next window check.
-    for (int frame = 0; frame < 20; ++frame) Frame(0.25);
+    RunFrames(20, 0.25);
     EXPECT_EQ(peer->MaintainConfReloads(), 1);
-    EXPECT_EQ(Engine::Time::time(), 0);
+    EXPECT_EQ(Engine::Time::time(), gameTime);
+}
+
+TEST_F(ReadyWindowsTest, TheCountdownLabelShowsTheFormattedText) {
+    struct Row {
+        TimeSpan left;
+        const char* text;
+    };
+    const Row rows[] = {
+        {TimeSpan(1, 0, 0, 5), "1 d 0 h 0 m 5 s"},
+        {TimeSpan(2, 3, 4), "2 h 3 m 4 s"},
+        {TimeSpan(0, 10, 0), "10 m 0 s"},
+        {TimeSpan(0, 0, 59), "59 s"},
+        {TimeSpan(), "0 s"},
+        {TimeSpan(7, 0, 0, 0), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        SetMaintenance(kStart);
+        peer->MaintainEnd() = kStart + row.left;
+        component->StartStepByCheckWindowsTip();
+        EXPECT_TRUE(MaintainShown());
+        EXPECT_EQ(timeLabel->text(), row.text);
+    }
+}
+
+TEST_F(ReadyWindowsTest, TheButtonCaptionsComeFromTheStrings) {
+    ASSERT_NE(maintainCaption, nullptr);
+    SetMaintenance(kStart);
+    component->StartStepByCheckWindowsTip();
+    EXPECT_EQ(maintainCaption->text(), "Refresh");
+
+    peer->m_ip() = "10.0.0.7";
+    peer->m_lstWhiteListIP() = {"10.0.0.7"};
+    component->StartStepByCheckWindowsTip();
+    EXPECT_EQ(maintainCaption->text(), "OK");
+
+    peer->IsMaintain() = false;
+    SetNotice();
+    component->StartStepByCheckWindowsTip();
+    ASSERT_TRUE(LoginBoxShown());
+    EXPECT_EQ(loginBoxCaption->text(), "OK");
 }
 
 TEST_F(ReadyWindowsTest, AWhiteListedPlayerPastTheEndIsAskedAgainAtTheFirstTick) {
@@ -367,9 +438,8 @@ TEST_F(ReadyWindowsTest, AWhiteListedPlayerPastTheEndIsAskedAgainAtTheFirstTick)
     EXPECT_EQ(timeLabel->text(), "");
 
     RunFrames(3, 0.25);
-    peer->CheckMaintainWindowsTime();
     EXPECT_EQ(peer->MaintainConfReloads(), 0);
-    Frame(0.25);
+    Step(0.25);
     EXPECT_EQ(peer->MaintainConfReloads(), 1);
     EXPECT_EQ(peer->timerMaintain(), nullptr);
 }
