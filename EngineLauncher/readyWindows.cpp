@@ -152,7 +152,7 @@ void ready::ShowMaintainWindows() {
         ReportMissing("scrollViewMaintain");
     }
     if (UILabel* label = ButtonTextLabel(btnMaintainsYES, "btnMaintainsYES")) {
-        label->SetText(GetStringByKey(IsWhiteList() ? "Yes" : "Refresh"));
+        label->SetText(GetStringByKey(IsWhiteList() ? KEY_YES : KEY_REFRESH));
     }
     UpdateMaintainWindowsTime();
 }
@@ -175,7 +175,7 @@ void ready::ShowLoginBoxWindows() {
         ReportMissing("scrollViewLoginBox");
     }
     if (UILabel* label = ButtonTextLabel(btnLoginBoxYES, "btnLoginBoxYES"))
-        label->SetText(GetStringByKey("Yes"));
+        label->SetText(GetStringByKey(KEY_YES));
 }
 
 bool ready::UpdateMaintainWindowsTime() {
@@ -196,7 +196,9 @@ bool ready::UpdateMaintainWindowsTime() {
         return true;
     }
     std::vector<Engine::FormatArg> args(countdown.args.begin(), countdown.args.end());
-    show(FormatStringByKey(countdown.key, args));
+    // A text whose format items do not fit is shown as it stands (and logged) rather than end
+    // the countdown.
+    show(FormatStringByKeyOrText(countdown.key, args));
     return true;
 }
 
@@ -206,10 +208,10 @@ ready::MaintainCountdown ready::CountdownFor(Engine::TimeSpan left) {
     const int hours = left.Hours();
     const int minutes = left.Minutes();
     const int seconds = left.Seconds();
-    if (days >= 1) return {"MaintainTimeDay", {days, hours, minutes, seconds}};
-    if (hours >= 1) return {"MaintainTimeHour", {hours, minutes, seconds}};
-    if (minutes >= 1) return {"MaintainTimeMinute", {minutes, seconds}};
-    return {"MaintainTimeSecond", {seconds}};
+    if (days >= 1) return {KEY_MAINTAIN_TIMEDAY, {days, hours, minutes, seconds}};
+    if (hours >= 1) return {KEY_MAINTAIN_TIMEHOUR, {hours, minutes, seconds}};
+    if (minutes >= 1) return {KEY_MAINTAIN_TIMEMINUTE, {minutes, seconds}};
+    return {KEY_MAINTAIN_TIMESECOND, {seconds}};
 }
 
 void ready::CheckMaintainWindowsTime() {

@@ -410,6 +410,22 @@ TEST_F(ReadyWindowsTest, TheCountdownLabelShowsTheFormattedText) {
     }
 }
 
+TEST_F(ReadyWindowsTest, ACountdownTextWhoseFormatDoesNotFitIsShownAsItStands) {
+    // A second launcher whose strings ask for a value the countdown does not pass.
+    WriteResource("UIStringBroken.txt", "MaintainTimeSecond_3 = {0} of {1} s\n");
+    strings = Engine::Resources::Load<Engine::TextAsset>("UIStringBroken");
+    Build();
+    log.Clear();
+    SetMaintenance(kStart);
+    peer->MaintainEnd() = kStart + TimeSpan(0, 0, 30);
+    component->StartStepByCheckWindowsTip();
+
+    EXPECT_TRUE(MaintainShown());
+    EXPECT_EQ(timeLabel->text(), "{0} of {1} s");
+    EXPECT_EQ(log.Count(LogType::Error, "FormatStringByKey MaintainTimeSecond"), 1);
+    EXPECT_EQ(log.Count(LogType::Exception), 0);
+}
+
 TEST_F(ReadyWindowsTest, TheButtonCaptionsComeFromTheStrings) {
     ASSERT_NE(maintainCaption, nullptr);
     SetMaintenance(kStart);
