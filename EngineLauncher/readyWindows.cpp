@@ -22,7 +22,7 @@ std::string ToLowerAscii(std::string_view text) {
     return lower;
 }
 
-// Countdown texts and the button fade's looks.
+// The countdown tick and its one-week limit, and the looks of the button fade.
 constexpr std::string_view kBackgroundGray = "button_gray";
 constexpr std::string_view kBackgroundBlue = "button_blue";
 constexpr double kFadeSeconds = 3.0;
