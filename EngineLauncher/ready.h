@@ -215,9 +215,27 @@ public:
     const std::string& strUpdateURL() const { return strUpdateURL_; }
 
     // ---- Maintenance and notice windows (readyWindows.cpp) ----------------------------------
+    // Hides both windows, then shows the maintenance window when it is due, else the notice
+    // window when it is due and not yet dismissed, else goes on to the version gates.
     void StartStepByCheckWindowsTip();
     // The version gates' entry; the window check continues here.
     void StartStepByUpdateRes();
+    // The server's clock: the server date of the last configuration reply plus the device time
+    // that has passed since it arrived. Device-local, no zone.
+    Engine::DateTime GetSDKServerTime() const;
+    // The app version is the store-review build's: neither window is ever shown.
+    bool IsReviewStoreVersion() const;
+    // The client's address (any case) or the stored account id (exactly) is white-listed.
+    bool IsWhiteList() const;
+    // Whether the maintenance window is due; arms the one-second countdown tick while it is, and
+    // drops the tick otherwise.
+    bool IsNeedSDKMaintain();
+    bool IsNeedSDKLoginBox() const;
+    void ShowMaintainWindows();
+    void ShowLoginBoxWindows();
+    // The two windows' button handlers; the scene binds them to the buttons.
+    void OnBtnClickMaintainYES();
+    void OnBtnClickLoginBoxYES();
 
 protected:
     void Awake() override;
@@ -286,6 +304,33 @@ private:
     Engine::Color disableEffect{152 / 255.0f, 152 / 255.0f, 152 / 255.0f, 1};
     Engine::Color activeEffectBg{117 / 255.0f, 140 / 255.0f, 65 / 255.0f, 1};
     Engine::Coroutine _coroutine;
+
+    // ---- Maintenance and notice windows (readyWindows.cpp) ----------------------------------
+    // Tests reach this section's state through its own peer
+    // (tests/EngineLauncher/ReadyWindowsPeer.h).
+    friend class ReadyWindowsPeer;
+    // Fills the countdown label; false once the server clock has passed the maintenance end.
+    bool UpdateMaintainWindowsTime();
+    // The countdown's string key and the values it shows, by the largest unit of the time left;
+    // no key when a week or more is left.
+    struct MaintainCountdown {
+        std::string key;
+        std::vector<int> args;
+    };
+    static MaintainCountdown CountdownFor(Engine::TimeSpan left);
+    // Greys the maintenance button for three seconds of game time after a press.
+    Engine::Routine DoAlphaAnimation();
+    // A one-second tick on the unscaled clock that restarts from now.
+    void ArmMaintainTimer();
+    void ClearMaintainTimer();
+    // Asks for the configuration again on the maintenance window's behalf.
+    void ReloadConfForMaintain();
+    // The label on a window button's "txt" child; null (reported once) when the scene has none.
+    UILabel* ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name);
+    // How often the window check went on to the version gates, and how often the maintenance
+    // window asked for the configuration again (diagnostics, read by tests).
+    int nUpdateResSteps_ = 0;
+    int nMaintainConfReloads_ = 0;
 
     // A scene object used without a test in the flow that is missing: logged once at error
     // level, then skipped.

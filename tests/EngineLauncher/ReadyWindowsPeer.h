@@ -1,0 +1,63 @@
+#pragma once
+
+// Reaches the launcher component's window state for tests: the configuration fields the window
+// check reads, the server clock, the countdown tick, the fade handle, and the private steps.
+//
+//   ReadyWindowsPeer peer(*component);
+//   peer.SetServerClock(Engine::DateTime(2024, 5, 1, 10, 0, 0));
+//   peer.IsMaintain() = true;
+//   component->StartStepByCheckWindowsTip();
+
+#include <string>
+#include <vector>
+
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/DateTime.h"
+
+class ReadyWindowsPeer {
+public:
+    explicit ReadyWindowsPeer(ready& component) : r_(component) {}
+
+    // The server clock reads `serverNow` at this instant and runs on with the device clock.
+    void SetServerClock(Engine::DateTime serverNow) {
+        r_.dateTimeServerRecv = serverNow;
+        r_.dateTimeServerLocal = Engine::DateTime::Now();
+    }
+    Engine::DateTime& dateTimeServerRecv() { return r_.dateTimeServerRecv; }
+    Engine::DateTime& dateTimeServerLocal() { return r_.dateTimeServerLocal; }
+
+    bool& IsMaintain() { return r_.IsMaintain; }
+    std::string& MaintainContent() { return r_.MaintainContent; }
+    Engine::DateTime& MaintainStart() { return r_.MaintainStart; }
+    Engine::DateTime& MaintainEnd() { return r_.MaintainEnd; }
+    bool& IsConfirmMaintain() { return r_.IsConfirmMaintain; }
+    bool& IsLoginBox() { return r_.IsLoginBox; }
+    std::string& LoginBoxContent() { return r_.LoginBoxContent; }
+    Engine::DateTime& LoginBoxStart() { return r_.LoginBoxStart; }
+    Engine::DateTime& LoginBoxEnd() { return r_.LoginBoxEnd; }
+    bool& IsConfirmLoginBox() { return r_.IsConfirmLoginBox; }
+    std::string& m_ip() { return r_.m_ip; }
+    std::vector<std::string>& m_lstWhiteListIP() { return r_.m_lstWhiteListIP; }
+    std::vector<std::string>& m_lstWhiteListAccount() { return r_.m_lstWhiteListAccount; }
+    std::string& m_strReviewAppVersion() { return r_.m_strReviewAppVersion; }
+    bool& IsLoadingLoadConf() { return r_.IsLoadingLoadConf; }
+
+    const ThirdParty::CBaseTimer* timerMaintain() const { return r_.timerMaintain.get(); }
+    Engine::Coroutine fade() const { return r_._coroutine; }
+    const Engine::Color& activeEffect() const { return r_.activeEffect; }
+    const Engine::Color& disableEffect() const { return r_.disableEffect; }
+    const Engine::Color& activeEffectBg() const { return r_.activeEffectBg; }
+
+    bool UpdateMaintainWindowsTime() { return r_.UpdateMaintainWindowsTime(); }
+    void CheckMaintainWindowsTime() { r_.CheckMaintainWindowsTime(); }
+    using MaintainCountdown = ready::MaintainCountdown;
+    static MaintainCountdown CountdownFor(Engine::TimeSpan left) { return ready::CountdownFor(left); }
+
+    // Times the window check went on to the version gates.
+    int UpdateResSteps() const { return r_.nUpdateResSteps_; }
+    // Times the maintenance window asked for the configuration again (tick or button).
+    int MaintainConfReloads() const { return r_.nMaintainConfReloads_; }
+
+private:
+    ready& r_;
+};
