@@ -30,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "EngineLauncher/RemoteConf.h"
 #include "Platform/Engine/AnimationCurve.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
@@ -210,9 +211,19 @@ public:
                  HttpFailure onFailure);
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
+    // Fetches the remote configuration; the outcome arrives later (the window check, or the retry
+    // tip). Does nothing while a fetch is under way. Platform 100 fetches nothing.
     void LoadConf();
     const std::string& strConfURL() const { return strConfURL_; }
     const std::string& strUpdateURL() const { return strUpdateURL_; }
+    // The Java side's platform code, cached once positive (a failed call gives 0, asked again
+    // at the next use).
+    int GetPlatform();
+    // The full platform code on platform 700, else the platform code.
+    int GetFullPlatform();
+    // Both true exactly on the general build (100).
+    bool IsNormalPlatform();
+    bool IsPassVersionCheck();
 
     // ---- Maintenance and notice windows (readyWindows.cpp) ----------------------------------
     // Hides both windows, then shows the maintenance window when it is due, else the notice
@@ -331,6 +342,24 @@ private:
     // window asked for the configuration again (diagnostics, read by tests).
     int nUpdateResSteps_ = 0;
     int nMaintainConfReloads_ = 0;
+
+    // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
+    friend class ReadyConfPeer;
+    // The URL templates, settings of the deployment (LauncherUrls).
+    static const std::string& STR_CONF_URL();
+    static const std::string& STR_CONFCHANNEL_URL();
+    static const std::string& STR_UPDATE_URL();
+    // strConfURL for platform code `platform` (with the channel name on 700) and strUpdateURL.
+    void SetConfURLs(int platform);
+    // The two handlers of the configuration request; `platform` is the code the request was
+    // made for.
+    void OnLoadConfData(int platform, std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate);
+    void OnLoadConfError();
+    void LoadConfDone();
+    void LoadConfFail(int errCode, const std::string& errorMsg);
+    void SetFullPlatformCode(const std::string& channel, const RemoteConf& cfg);
+    // Copies a completely read configuration into the fields.
+    void ApplyConf(const RemoteConf& conf);
 
     // A scene object used without a test in the flow that is missing: logged once at error
     // level, then skipped.

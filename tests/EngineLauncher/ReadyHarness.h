@@ -60,6 +60,9 @@ protected:
     ReadyHarness() {
         settings.version = "1.2.3";
         ApplySettings();
+        // The general build fetches no configuration, so a started launcher goes straight on
+        // through the window check; tests of the fetch pick another platform.
+        utilInterface->SetPlatform(ready::PLATFORM_CODE_GENERAL);
         RegisterLauncher();
     }
 

@@ -1,0 +1,61 @@
+// The remote configuration document, read the way the launcher's document handler reads it: the
+// body decoded as UTF-8, parsed by the light JSON reader and read into the staging record, for a
+// platform and a channel answer picked by the first two bytes (the channel query may raise).
+// The read never raises, always ends with a result code, keeps a configuration only on code 0,
+// refuses nesting beyond the cap (so nothing recurses with the input's depth) and logs no control
+// characters.
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "EngineLauncher/LightJson.h"
+#include "EngineLauncher/RemoteConf.h"
+#include "Platform/Engine/JsonReader.h"
+#include "Platform/Engine/Utf8.h"
+#include "fuzz/FuzzEnvironment.h"
+
+namespace {
+
+constexpr std::array<int, 5> kPlatforms = {0, 100, 700, 800, 500};
+// nullptr: the query raises; "absent": it answers no name.
+constexpr std::array<const char*, 6> kChannels = {nullptr, "absent", "", "taptap", "huawei", "store-x"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
+    const int platform = kPlatforms[data[0] % kPlatforms.size()];
+    const char* channel = kChannels[data[1] % kChannels.size()];
+    const RemoteConf::ChannelQuery query = [channel]() -> std::optional<std::string> {
+        if (channel == nullptr) throw std::runtime_error("channel query failed");
+        if (std::string_view(channel) == "absent") return std::nullopt;
+        return std::string(channel);
+    };
+    const std::string text = Engine::Utf8::Decode(Fuzz::AsText(data + 2, size - 2));
+
+    RemoteConf conf;
+    try {
+        conf = RemoteConf::Read(text, platform, query);
+    } catch (...) {
+        Fuzz::Fail("the configuration read let an exception out");
+    }
+    // The result code is set on every road: the code read, or the unreadable mark.
+    Fuzz::Check(conf.ip.has_value() || conf.errCode == RemoteConf::kUnreadable,
+                "a result code without a code member");
+    Fuzz::Check(!conf.hasCfg || conf.errCode == 0, "a configuration kept with a failure code");
+    Fuzz::Check(!conf.fullPlatformChannel || (platform == 700 && !conf.fullPlatformChannel->empty()),
+                "a full platform code due off platform 700");
+
+    const std::optional<LightJson> document = LightJson::Parse(text);
+    if (document) Fuzz::Check(document->Depth() <= LightJson::kMaxDepth, "a document deeper than the cap");
+    if (Engine::JsonReader::FindTooDeep(text, LightJson::kMaxDepth)) {
+        Fuzz::Check(!document && conf.errCode == RemoteConf::kUnreadable,
+                    "a document beyond the cap was read");
+    }
+    env.CheckNoControlCharactersLogged(false);
+    return 0;
+}
