@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -38,10 +39,10 @@ void TestHttpsServer::Start() {
         bool found = false;
         {
             std::lock_guard lock(mutex_);
-            ++hits_[request.path];
+            const int hit = hits_[request.path]++;
             auto it = routes_.find(request.path);
-            if (it != routes_.end()) {
-                route = it->second;
+            if (it != routes_.end() && !it->second.empty()) {
+                route = it->second[std::min<size_t>(static_cast<size_t>(hit), it->second.size() - 1)];
                 found = true;
             }
         }
@@ -93,7 +94,12 @@ void TestHttpsServer::WaitForStop() {
 
 void TestHttpsServer::SetRoute(const std::string& path, TestRoute route) {
     std::lock_guard lock(mutex_);
-    routes_[path] = std::move(route);
+    routes_[path] = {std::move(route)};
+}
+
+void TestHttpsServer::SetRouteSequence(const std::string& path, std::vector<TestRoute> routes) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = std::move(routes);
 }
 
 std::string TestHttpsServer::Url(const std::string& path) const {

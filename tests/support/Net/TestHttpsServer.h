@@ -80,6 +80,8 @@ public:
     TestHttpsServer& operator=(const TestHttpsServer&) = delete;
 
     void SetRoute(const std::string& path, TestRoute route);
+    // The path answers with these routes in turn; the last one answers every later request.
+    void SetRouteSequence(const std::string& path, std::vector<TestRoute> routes);
     // "https://127.0.0.1:<port><path>" (http for a plain server).
     std::string Url(const std::string& path) const;
     int port() const { return port_; }
@@ -99,7 +101,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
-    std::map<std::string, TestRoute> routes_;
+    std::map<std::string, std::vector<TestRoute>> routes_;
     std::map<std::string, int> hits_;
 };
 
