@@ -168,7 +168,14 @@ private:
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
     static constexpr int WEB_GET_TIMEOUT = 30;
-    enum class EN_LOAD_TYPE : int { INIT = 0, LOADING = 1, LOADED = 2, LOADERROR = 3, LOADWAITCONTINUE = 4, TERMINATION = 5 };
+    enum class EN_LOAD_TYPE : int {
+        INIT = 0,
+        LOADING = 1,
+        LOADED = 2,
+        LOADERROR = 3,
+        LOADWAITCONTINUE = 4,
+        TERMINATION = 5,
+    };
     // Shared between its owner, the routine and the request's handlers, so a late handler
     // always writes into a live record.
     class RetryHttpGetUnit {
@@ -180,9 +187,11 @@ private:
     };
     // Repeats an HttpGet on this component for as long as the user asks for it.
     Engine::Routine RetryHttpGet(std::shared_ptr<RetryHttpGetUnit> unit);
-    static Engine::Routine HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
-                                               HttpSuccess onSuccess, std::function<void()> fallback);
-    static Engine::Routine HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess, HttpFailure onFailure);
+    static Engine::Routine HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host,
+                                               std::string strUrl, HttpSuccess onSuccess,
+                                               std::function<void()> fallback);
+    static Engine::Routine HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
+                                                HttpFailure onFailure);
     static void AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onSuccess,
                                     const HttpFailure& onFailure);
 
