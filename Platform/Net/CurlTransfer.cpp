@@ -10,6 +10,7 @@
 
 #include "Platform/Engine/ServerCertificatePolicy.h"
 #include "Platform/Net/NetSettings.h"
+#include "Platform/Net/NetworkPump.h"
 
 namespace Net {
 
@@ -102,7 +103,11 @@ bool CurlTransfer::certificateRefused() const {
 
 void CurlTransfer::SlistDeleter::operator()(curl_slist* list) const { curl_slist_free_all(list); }
 
-CurlTransfer::CurlTransfer(std::string url) : url_(std::move(url)), easy_(curl_easy_init()) {}
+CurlTransfer::CurlTransfer(std::string url) : url_(std::move(url)) {
+    // libcurl would set itself up implicitly otherwise, and the pump's clean-up would not undo it.
+    NetworkPump::Instance().InitLibrary();
+    easy_ = curl_easy_init();
+}
 
 CurlTransfer::~CurlTransfer() {
     if (easy_ != nullptr) curl_easy_cleanup(easy_);

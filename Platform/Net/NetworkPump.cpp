@@ -20,12 +20,15 @@ NetworkPump& NetworkPump::Instance() {
 
 NetworkPump::~NetworkPump() { Shutdown(); }
 
+void NetworkPump::InitLibrary() {
+    if (globalInit_) return;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    globalInit_ = true;
+}
+
 void NetworkPump::EnsureStarted() {
     if (multi_ != nullptr) return;
-    if (!globalInit_) {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        globalInit_ = true;
-    }
+    InitLibrary();
     multi_ = curl_multi_init();
     pumpId_ = Engine::Player::Instance().AddNetworkPump([] { NetworkPump::Instance().Pump(); });
 }

@@ -46,6 +46,9 @@ public:
 
     static void ResetForTests();
 
+    // libcurl's global set-up, once until the next reset; every easy handle is made after it.
+    void InitLibrary();
+
 private:
     NetworkPump() = default;
     ~NetworkPump();
