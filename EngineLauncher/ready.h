@@ -190,6 +190,8 @@ private:
     static Engine::Routine HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host,
                                                std::string strUrl, HttpSuccess onSuccess,
                                                std::function<void()> fallback);
+    static void SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
+                                 HttpSuccess onSuccess, std::function<void()> fallback);
     static Engine::Routine HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
                                                 HttpFailure onFailure);
     static void AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onSuccess,

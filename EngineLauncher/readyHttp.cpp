@@ -80,22 +80,30 @@ void ready::HttpGet(Engine::MonoBehaviour* host, const std::string& strUrl, Http
 
 Engine::Routine ready::HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
                                            HttpSuccess onSuccess, std::function<void()> fallback) {
-    auto request = Net::HTTPRequest::Create(strUrl, [host, onSuccess, fallback](Net::HTTPRequest&,
-                                                                                Net::HTTPResponse* response) {
-        if (host.get() == nullptr) return;
-        Guarded([&] {
-            if (FirstAttemptSucceeded(response)) {
-                if (onSuccess)
-                    onSuccess(BodyOf(response->Data()), ServerDate(response->GetFirstHeaderValue("DATE")));
-            } else {
-                fallback();
-            }
+    SendFirstAttempt(std::move(host), std::move(strUrl), std::move(onSuccess), std::move(fallback));
+    co_return;
+}
+
+// The request and its completion handler are made outside the routine's frame: the handler
+// outlives the routine, which ends as soon as the request is sent.
+void ready::SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
+                             HttpSuccess onSuccess, std::function<void()> fallback) {
+    auto request = Net::HTTPRequest::Create(
+        std::move(strUrl), [host, onSuccess, fallback](Net::HTTPRequest&, Net::HTTPResponse* response) {
+            if (host.get() == nullptr) return;
+            Guarded([&] {
+                if (FirstAttemptSucceeded(response)) {
+                    if (onSuccess)
+                        onSuccess(BodyOf(response->Data()),
+                                  ServerDate(response->GetFirstHeaderValue("DATE")));
+                } else {
+                    fallback();
+                }
+            });
         });
-    });
     // The client drops the request silently once the host is gone.
     request->SetOwner(host.get());
     request->Send();
-    co_return;
 }
 
 Engine::Routine ready::HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
