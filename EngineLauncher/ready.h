@@ -48,6 +48,10 @@
 #include "Platform/UIKit/UITexture.h"
 #include "ThirdParty/Util/CBaseTimer.h"
 
+namespace Net {
+class WebRequest;
+}
+
 class ready final : public Engine::MonoBehaviour {
 public:
     // ---- Constants ----------------------------------------------------------------------
@@ -209,6 +213,10 @@ public:
     // the callbacks runs later on the main thread (none when the host is absent or gone).
     void HttpGet(Engine::MonoBehaviour* host, const std::string& strUrl, HttpSuccess onSuccess,
                  HttpFailure onFailure);
+    // The server date of a response from its "DATE" header (any case): a date with a zone is that
+    // instant in local time, one without is taken as UTC; absent or unreadable, the device's
+    // current local time.
+    static Engine::DateTime ServerDate(const std::optional<std::string>& dateHeader);
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
     // Fetches the remote configuration; the outcome arrives later (the window check, or the retry
@@ -256,6 +264,38 @@ protected:
 private:
     // Tests reach the component's state through this peer (tests/EngineLauncher/ReadyTestPeer.h).
     friend class ReadyTestPeer;
+    friend class ReadyHttpPeer;
+
+    // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
+    static constexpr int WEB_GET_TIMEOUT = 30;
+    enum class EN_LOAD_TYPE : int {
+        INIT = 0,
+        LOADING = 1,
+        LOADED = 2,
+        LOADERROR = 3,
+        LOADWAITCONTINUE = 4,
+        TERMINATION = 5,
+    };
+    // Shared between its owner, the routine and the request's handlers, so a late handler
+    // always writes into a live record.
+    class RetryHttpGetUnit {
+    public:
+        std::string url;
+        std::string retryTip;
+        EN_LOAD_TYPE loadType = EN_LOAD_TYPE::INIT;
+        std::optional<std::vector<uint8_t>> bys;
+    };
+    // Repeats an HttpGet on this component for as long as the user asks for it.
+    Engine::Routine RetryHttpGet(std::shared_ptr<RetryHttpGetUnit> unit);
+    static Engine::Routine HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host,
+                                               std::string strUrl, HttpSuccess onSuccess,
+                                               std::function<void()> fallback);
+    static void SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
+                                 HttpSuccess onSuccess, std::function<void()> fallback);
+    static Engine::Routine HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
+                                                HttpFailure onFailure);
+    static void AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onSuccess,
+                                    const HttpFailure& onFailure);
 
     // Frame update: the maintenance tick (readyWindows.cpp).
     void CheckMaintainWindowsTime();

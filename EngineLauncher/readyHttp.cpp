@@ -1,3 +1,173 @@
-#include "EngineLauncher/ready.h"
+#include <exception>
+#include <utility>
 
-void ready::HttpGet(Engine::MonoBehaviour*, const std::string&, HttpSuccess, HttpFailure) {}
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/DateTime.h"
+#include "Platform/Net/HTTPRequest.h"
+#include "Platform/Net/WebRequest.h"
+#include "ThirdParty/Wrapper/LogUtils.h"
+
+namespace {
+
+using ThirdParty::Extensions::LogUtils;
+
+// Runs one of the caller's callbacks; what it raises is logged and goes no further.
+template <class Call>
+void Guarded(Call&& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        LogUtils::LogException(error);
+    } catch (...) {
+        LogUtils::LogException("HttpGet: a callback raised an exception of unknown type");
+    }
+}
+
+bool FirstAttemptSucceeded(const Net::HTTPResponse* response) {
+    if (response == nullptr) return false;
+    const int status = response->StatusCode();
+    return (status >= 200 && status <= 299) || status == 304;
+}
+
+// A zero-byte body counts as no body.
+std::optional<std::vector<uint8_t>> BodyOf(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+// Kept out of the routine's body: the callbacks run from a plain function, not from a lambda
+// inside the coroutine frame.
+void ready::AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onSuccess,
+                                const HttpFailure& onFailure) {
+    Guarded([&] {
+        if (!request.error().empty()) {
+            if (onFailure) onFailure();
+        } else if (Net::DownloadHandler* handler = request.downloadHandler();
+                   handler != nullptr && !handler->data().empty()) {
+            if (onSuccess) onSuccess(handler->data(), ServerDate(request.GetResponseHeader("DATE")));
+        } else if (onFailure) {
+            onFailure();
+        }
+    });
+}
+
+Engine::DateTime ready::ServerDate(const std::optional<std::string>& dateHeader) {
+    if (dateHeader) {
+        const std::optional<Engine::DateTime> parsed =
+            Engine::DateTime::TryParse(*dateHeader, Engine::DateTimeStyles::AssumeUniversal);
+        if (parsed) {
+            if (parsed->Kind() == Engine::DateTimeKind::Local) return *parsed;
+            // Utc, or a value without zone, which counts as UTC.
+            return Engine::DateTime::SpecifyKind(*parsed, Engine::DateTimeKind::Utc).ToLocalTime();
+        }
+    }
+    return Engine::DateTime::Now();
+}
+
+void ready::HttpGet(Engine::MonoBehaviour* host, const std::string& strUrl, HttpSuccess onSuccess,
+                    HttpFailure onFailure) {
+    if (!Engine::Object::IsValid(host)) return;
+    const Engine::WeakRef<Engine::MonoBehaviour> hostRef(host);
+    std::function<void()> fallback = [hostRef, strUrl, onSuccess, onFailure] {
+        // A host that is gone or inactive runs no second attempt (the engine refuses the routine).
+        if (auto* current = hostRef.get())
+            current->StartCoroutine(HttpGetSecondAttempt(strUrl, onSuccess, onFailure));
+    };
+    host->StartCoroutine(HttpGetFirstAttempt(hostRef, strUrl, std::move(onSuccess), std::move(fallback)));
+}
+
+Engine::Routine ready::HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
+                                           HttpSuccess onSuccess, std::function<void()> fallback) {
+    SendFirstAttempt(std::move(host), std::move(strUrl), std::move(onSuccess), std::move(fallback));
+    co_return;
+}
+
+// The request and its completion handler are made outside the routine's frame: the handler
+// outlives the routine, which ends as soon as the request is sent.
+void ready::SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
+                             HttpSuccess onSuccess, std::function<void()> fallback) {
+    auto request = Net::HTTPRequest::Create(
+        std::move(strUrl), [host, onSuccess, fallback](Net::HTTPRequest&, Net::HTTPResponse* response) {
+            if (host.get() == nullptr) return;
+            Guarded([&] {
+                if (FirstAttemptSucceeded(response)) {
+                    if (onSuccess)
+                        onSuccess(BodyOf(response->Data()),
+                                  ServerDate(response->GetFirstHeaderValue("DATE")));
+                } else {
+                    fallback();
+                }
+            });
+        });
+    // The client drops the request silently once the host is gone.
+    request->SetOwner(host.get());
+    request->Send();
+}
+
+Engine::Routine ready::HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
+                                            HttpFailure onFailure) {
+    // Held by this routine's frame: a stopped routine aborts the request with it.
+    std::shared_ptr<Net::WebRequest> request = Net::WebRequest::Get(strUrl);
+    request->timeout = WEB_GET_TIMEOUT;
+    request->SendWebRequest();
+    // A raw pointer in the predicate: g++ 12 can destroy a temporary's captures twice inside a
+    // co_await expression, and the frame's shared pointer keeps the request alive anyway.
+    Net::WebRequest* pending = request.get();
+    co_await Engine::WaitUntil([pending] { return pending->isDone(); });
+    AnswerSecondAttempt(*request, onSuccess, onFailure);
+    request->Dispose();
+}
+
+Engine::Routine ready::RetryHttpGet(std::shared_ptr<RetryHttpGetUnit> unit) {
+    if (!unit) {
+        LogUtils::LogError("RetryHttpGet Unit Is Null Error");
+        co_return;
+    }
+    unit->loadType = EN_LOAD_TYPE::INIT;
+    // Made once and reused for every later tip of this routine.
+    std::function<void()> retryAction;
+    while (true) {
+        switch (unit->loadType) {
+            case EN_LOAD_TYPE::INIT:
+                unit->loadType = EN_LOAD_TYPE::LOADING;
+                HttpGet(
+                    this, unit->url,
+                    [unit](std::optional<std::vector<uint8_t>> body, Engine::DateTime) {
+                        if (body) {
+                            unit->bys = std::move(body);
+                            unit->loadType = EN_LOAD_TYPE::LOADED;
+                        } else {
+                            LogUtils::LogErrorFormat("RetryHttpGet RootContent is Null {0}", unit->url);
+                            unit->loadType = EN_LOAD_TYPE::LOADERROR;
+                        }
+                    },
+                    [unit] {
+                        LogUtils::LogErrorFormat("RetryHttpGet Fail {0}", unit->url);
+                        unit->loadType = EN_LOAD_TYPE::LOADERROR;
+                    });
+                break;
+            case EN_LOAD_TYPE::LOADED:
+            case EN_LOAD_TYPE::TERMINATION:
+                co_return;
+            case EN_LOAD_TYPE::LOADERROR: {
+                unit->loadType = EN_LOAD_TYPE::LOADWAITCONTINUE;
+                if (!retryAction) {
+                    const Engine::WeakRef<ready> self(this);
+                    retryAction = [self, unit] {
+                        if (ready* launcher = self.get()) launcher->HideTip();
+                        unit->loadType = EN_LOAD_TYPE::INIT;
+                    };
+                }
+                const std::string text =
+                    unit->retryTip.empty() ? GetStringByKey("LoadResFail") : unit->retryTip;
+                ShowSingleTipWindows(text, GetStringByKey("Yes"), retryAction);
+                break;
+            }
+            default:
+                break;
+        }
+        co_await Engine::NextFrame();
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// One GET over libcurl: the easy handle, its options and the buffers libcurl's callbacks fill.
+// Both clients build on it; the network pump drives it.
+//
+// libcurl's callbacks only copy bytes here (status line, headers, body pieces); the clients read
+// them from their `deliver` step, which the pump runs each frame on the main thread. Every
+// transfer allows http and https only, for the request and for redirects, refuses a redirect
+// from https to http, verifies the server's certificate chain and host name against the CA
+// bundle setting, and asks the process-wide certificate policy about the result; a refused
+// certificate fails the transfer.
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Net {
+
+class CurlTransfer {
+public:
+    struct Options {
+        // The whole transfer may take this long; 0 for no limit.
+        long totalTimeoutSeconds = 0;
+        // Fail a transfer that stalls (NetSettings' low-speed limit and time).
+        bool failWhenStalled = false;
+        // Ask caches on the way not to answer from a stored copy.
+        bool noCache = false;
+    };
+
+    // What the certificate check of one TLS connection found (defined with the check).
+    struct Verification;
+
+    explicit CurlTransfer(std::string url);
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    // Sets every option of the easy handle from `options` and the current NetSettings.
+    void Configure(const Options& options);
+
+    CURL* handle() const { return easy_; }
+    const std::string& url() const { return url_; }
+
+    // Run by the pump each frame while the transfer is registered, after libcurl has moved data.
+    // Returns true when the client is done with the transfer (the pump then lets it go).
+    std::function<bool(CurlTransfer&)> deliver;
+
+    // Filled by the pump when libcurl reports the transfer complete.
+    void MarkFinished(CURLcode result);
+    bool finished() const { return finished_; }
+    CURLcode result() const { return result_; }
+    // The failure in words: libcurl's text, or the certificate policy's refusal.
+    std::string failureText() const;
+    bool timedOut() const { return finished_ && result_ == CURLE_OPERATION_TIMEDOUT; }
+    bool certificateRefused() const;
+
+    // The final response (after redirects): 0 until a status line arrived.
+    long status() const { return status_; }
+    const std::string& reason() const { return reason_; }
+    const std::string& statusLine() const { return statusLine_; }
+    const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
+    // The first value of a header, names compared without regard to case.
+    std::optional<std::string> Header(std::string_view name) const;
+
+    // Body bytes received and not yet taken by the client.
+    std::vector<uint8_t>& body() { return body_; }
+    int64_t bytesReceived() const { return bytesReceived_; }
+    // The announced length of the body, -1 when unknown.
+    int64_t contentLength() const;
+
+private:
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static CURLcode OnSslContext(CURL* easy, void* sslContext, void* self);
+
+    struct SlistDeleter {
+        void operator()(curl_slist* list) const;
+    };
+
+    std::string url_;
+    CURL* easy_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    bool finished_ = false;
+    CURLcode result_ = CURLE_OK;
+    long status_ = 0;
+    std::string reason_;
+    std::string statusLine_;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    std::vector<uint8_t> body_;
+    int64_t bytesReceived_ = 0;
+    std::unique_ptr<curl_slist, SlistDeleter> noCacheHeaders_;
+    // One record per TLS connection this transfer opened; freed after the easy handle.
+    std::vector<std::unique_ptr<Verification>> verifications_;
+};
+
+}  // namespace Net

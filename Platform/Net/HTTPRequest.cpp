@@ -1,0 +1,126 @@
+#include "Platform/Net/HTTPRequest.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Platform/Engine/Debug.h"
+#include "Platform/Engine/LogText.h"
+#include "Platform/Net/NetworkPump.h"
+
+namespace Net {
+
+std::shared_ptr<HTTPRequest> HTTPRequest::Create(std::string url, FinishedCallback onFinished) {
+    return std::shared_ptr<HTTPRequest>(new HTTPRequest(std::move(url), std::move(onFinished)));
+}
+
+HTTPRequest::HTTPRequest(std::string url, FinishedCallback onFinished)
+    : url_(std::move(url)), onFinished_(std::move(onFinished)) {}
+
+HTTPRequest::~HTTPRequest() {
+    if (transfer_) NetworkPump::Instance().Remove(transfer_.get());
+}
+
+void HTTPRequest::SetOwner(Engine::Object* owner) {
+    hasOwner_ = true;
+    owner_ = Engine::WeakRef<Engine::Object>(owner);
+}
+
+void HTTPRequest::Send() {
+    if (state_ != States::Initial) return;
+    state_ = States::Processing;
+    transfer_ = std::make_shared<CurlTransfer>(url_);
+    CurlTransfer::Options options;
+    options.failWhenStalled = true;
+    options.noCache = DisableCache;
+    transfer_->Configure(options);
+    // The pump holds the transfer and, through this step, the request, until it finishes.
+    transfer_->deliver = [self = shared_from_this()](CurlTransfer& transfer) {
+        return self->Deliver(transfer);
+    };
+    NetworkPump::Instance().Add(transfer_);
+}
+
+void HTTPRequest::Abort() {
+    if (state_ != States::Processing) return;
+    state_ = States::Aborted;
+    if (transfer_) NetworkPump::Instance().Remove(transfer_.get());
+    onFinished_ = nullptr;
+    OnDownloadProgress = nullptr;
+    OnStreamingData = nullptr;
+}
+
+void HTTPRequest::Guarded(const char* what, const std::function<void()>& callback) {
+    try {
+        callback();
+    } catch (const std::exception& error) {
+        Engine::Debug::LogException(std::string("HTTPRequest ") + what +
+                                    " callback raised: " + Engine::LogText::Escape(error.what()));
+    } catch (...) {
+        Engine::Debug::LogException(std::string("HTTPRequest ") + what +
+                                    " callback raised an exception of unknown type");
+    }
+}
+
+void HTTPRequest::DeliverFragments(CurlTransfer& transfer, bool last) {
+    std::vector<uint8_t>& pending = transfer.body();
+    const size_t size = std::max<size_t>(1, StreamFragmentSize);
+    size_t offset = 0;
+    while (OnStreamingData && state_ == States::Processing &&
+           (pending.size() - offset >= size || (last && offset < pending.size()))) {
+        const size_t length = std::min(size, pending.size() - offset);
+        const std::span<const uint8_t> fragment(pending.data() + offset, length);
+        offset += length;
+        Guarded("streamed data", [&] { OnStreamingData(*this, response_, fragment); });
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+bool HTTPRequest::Deliver(CurlTransfer& transfer) {
+    // Keeps the request alive while its own callbacks run, whatever they release.
+    const std::shared_ptr<HTTPRequest> self = shared_from_this();
+    if (state_ != States::Processing) return true;
+    if (hasOwner_ && owner_.get() == nullptr) {
+        Abort();
+        return true;
+    }
+    if (transfer.status() != 0) {
+        response_.statusCode_ = static_cast<int>(transfer.status());
+        response_.message_ = transfer.reason();
+        if (response_.headers_.size() != transfer.headers().size()) response_.headers_ = transfer.headers();
+    }
+    const bool streaming = OnStreamingData && response_.IsSuccess();
+    if (streaming) {
+        DeliverFragments(transfer, transfer.finished() && transfer.result() == CURLE_OK);
+    } else if (!transfer.body().empty()) {
+        response_.data_.insert(response_.data_.end(), transfer.body().begin(), transfer.body().end());
+        transfer.body().clear();
+    }
+    if (state_ != States::Processing) return true;
+    if (OnDownloadProgress && transfer.bytesReceived() != reportedBytes_ && transfer.bytesReceived() > 0) {
+        reportedBytes_ = transfer.bytesReceived();
+        const int64_t total = transfer.contentLength();
+        Guarded("progress", [&] { OnDownloadProgress(*this, reportedBytes_, total); });
+        if (state_ != States::Processing) return true;
+    }
+    if (!transfer.finished()) return false;
+
+    FinishedCallback onFinished = std::move(onFinished_);
+    onFinished_ = nullptr;
+    OnDownloadProgress = nullptr;
+    OnStreamingData = nullptr;
+    if (transfer.result() == CURLE_OK && transfer.status() != 0) {
+        response_.headers_ = transfer.headers();
+        hasResponse_ = true;
+        state_ = States::Finished;
+        if (onFinished) Guarded("finished", [&] { onFinished(*this, &response_); });
+    } else {
+        state_ = transfer.timedOut() ? States::TimedOut : States::Error;
+        exception_ = transfer.failureText();
+        if (exception_.empty()) exception_ = "The request ended without a response";
+        response_ = HTTPResponse{};
+        if (onFinished) Guarded("finished", [&] { onFinished(*this, nullptr); });
+    }
+    return true;
+}
+
+}  // namespace Net

@@ -1,0 +1,123 @@
+#include "Platform/Net/NetworkPump.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "Platform/Engine/Debug.h"
+#include "Platform/Engine/LogText.h"
+#include "Platform/Engine/MainThread.h"
+#include "Platform/Engine/Player.h"
+#include "Platform/Engine/ResetRegistration.h"
+
+namespace Net {
+
+NetworkPump& NetworkPump::Instance() {
+    static NetworkPump pump;
+    return pump;
+}
+
+NetworkPump::~NetworkPump() { Shutdown(); }
+
+void NetworkPump::InitLibrary() {
+    if (globalInit_) return;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    globalInit_ = true;
+}
+
+void NetworkPump::EnsureStarted() {
+    if (multi_ != nullptr) return;
+    InitLibrary();
+    multi_ = curl_multi_init();
+    pumpId_ = Engine::Player::Instance().AddNetworkPump([] { NetworkPump::Instance().Pump(); });
+}
+
+void NetworkPump::Add(std::shared_ptr<CurlTransfer> transfer) {
+    Engine::MainThread::Check("NetworkPump::Add");
+    if (!transfer) return;
+    EnsureStarted();
+    curl_multi_add_handle(multi_, transfer->handle());
+    transfers_.push_back(std::move(transfer));
+}
+
+void NetworkPump::Remove(const CurlTransfer* transfer) {
+    auto it =
+        std::find_if(transfers_.begin(), transfers_.end(),
+                     [transfer](const std::shared_ptr<CurlTransfer>& t) { return t.get() == transfer; });
+    if (it == transfers_.end()) return;
+    // Kept alive until libcurl has let go of the handle.
+    std::shared_ptr<CurlTransfer> held = std::move(*it);
+    transfers_.erase(it);
+    curl_multi_remove_handle(multi_, held->handle());
+    held->deliver = nullptr;
+}
+
+void NetworkPump::Pump() {
+    if (multi_ == nullptr || transfers_.empty()) return;
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CurlTransfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode result = message->data.result;
+        curl_multi_remove_handle(multi_, message->easy_handle);
+        if (transfer != nullptr) transfer->MarkFinished(result);
+    }
+    // A step may add or remove transfers; those added now wait for the next frame.
+    const std::vector<std::shared_ptr<CurlTransfer>> snapshot = transfers_;
+    for (const auto& transfer : snapshot) {
+        if (!transfer->deliver) continue;
+        bool done = transfer->finished();
+        // A copy: the step may abort its own transfer, which clears `deliver`.
+        const std::function<bool(CurlTransfer&)> step = transfer->deliver;
+        try {
+            done = step(*transfer) || done;
+        } catch (const std::exception& error) {
+            Engine::Debug::LogException("Network request callback raised: " +
+                                        Engine::LogText::Escape(error.what()));
+        } catch (...) {
+            Engine::Debug::LogException("Network request callback raised an exception of unknown type");
+        }
+        if (done) Remove(transfer.get());
+    }
+}
+
+void NetworkPump::WaitForActivity(int milliseconds) {
+    NetworkPump& pump = Instance();
+    if (pump.multi_ == nullptr || pump.transfers_.empty()) return;
+    int descriptors = 0;
+    curl_multi_poll(pump.multi_, nullptr, 0, milliseconds, &descriptors);
+}
+
+void NetworkPump::Shutdown() {
+    for (const auto& transfer : transfers_) {
+        transfer->deliver = nullptr;
+        if (multi_ != nullptr) curl_multi_remove_handle(multi_, transfer->handle());
+    }
+    transfers_.clear();
+    if (multi_ != nullptr) {
+        curl_multi_cleanup(multi_);
+        multi_ = nullptr;
+    }
+    if (globalInit_) {
+        curl_global_cleanup();
+        globalInit_ = false;
+    }
+}
+
+void NetworkPump::ResetForTests() {
+    NetworkPump& pump = Instance();
+    if (pump.pumpId_ != 0) Engine::Player::Instance().RemoveNetworkPump(pump.pumpId_);
+    pump.pumpId_ = 0;
+    pump.Shutdown();
+}
+
+namespace {
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "NetworkPump",
+                                       &NetworkPump::ResetForTests};
+}  // namespace
+
+}  // namespace Net

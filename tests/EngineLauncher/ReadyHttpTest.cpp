@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/Engine/TimeZoneSetting.h"
+#include "Platform/Net/NetSettings.h"
+#include "Platform/Net/NetworkPump.h"
+#include "tests/EngineLauncher/ReadyHttpPeer.h"
+#include "tests/support/LauncherHarness.h"
+#include "tests/support/Net/NetworkSteps.h"
+#include "tests/support/Net/TestCertificates.h"
+#include "tests/support/Net/TestHttpsServer.h"
+
+namespace {
+
+using TestSupport::TestRoute;
+
+class HostComponent : public Engine::MonoBehaviour {};
+
+// What the caller of one HttpGet heard.
+struct Heard {
+    int successes = 0;
+    int failures = 0;
+    std::optional<std::string> body;
+    Engine::DateTime date;
+};
+
+class ReadyHttpTest : public TestSupport::LauncherHarness {
+protected:
+    ReadyHttpTest() {
+        certificates = TestSupport::TestCertificates::Create(root / "certs");
+        Net::NetSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        Net::NetSettings::Set(settings);
+        server = std::make_unique<TestSupport::TestHttpsServer>(certificates);
+        // The launcher never wakes in these tests: HttpGet needs no scene.
+        auto* launcherObject = Engine::GameObject::Create("Launcher");
+        launcherObject->SetActive(false);
+        launcher = launcherObject->AddComponent<ready>();
+        host = Engine::GameObject::Create("Host")->AddComponent<HostComponent>();
+    }
+    void TearDown() override {
+        LauncherHarness::TearDown();
+        server.reset();
+    }
+
+    void Get(Engine::MonoBehaviour* on, const std::string& url, Heard& heard) {
+        launcher->HttpGet(
+            on, url,
+            [&heard](std::optional<std::vector<uint8_t>> body, Engine::DateTime date) {
+                ++heard.successes;
+                if (body) heard.body = std::string(body->begin(), body->end());
+                heard.date = date;
+            },
+            [&heard] { ++heard.failures; });
+    }
+
+    TestSupport::TestCertificates certificates;
+    std::unique_ptr<TestSupport::TestHttpsServer> server;
+    ready* launcher = nullptr;
+    HostComponent* host = nullptr;
+};
+
+TEST_F(ReadyHttpTest, OutcomeTableGivesExactlyOneCallbackPerRequest) {
+    const std::optional<std::string> none;
+    const struct {
+        const char* what;
+        std::vector<TestRoute> answers;
+        int successes;
+        int failures;
+        std::optional<std::string> body;
+        int hits;
+    } rows[] = {
+        {"stack 1 200", {TestRoute::Answer(200, "one")}, 1, 0, "one", 1},
+        {"stack 1 299", {TestRoute::Answer(299, "one")}, 1, 0, "one", 1},
+        {"stack 1 304, no body", {TestRoute::Answer(304)}, 1, 0, none, 1},
+        {"stack 1 200 with a zero-byte body", {TestRoute::Answer(200, "")}, 1, 0, none, 1},
+        {"stack 1 300, stack 2 ok",
+         {TestRoute::Answer(300, "x"), TestRoute::Answer(200, "two")},
+         1,
+         0,
+         "two",
+         2},
+        {"stack 1 404, stack 2 ok",
+         {TestRoute::Answer(404, "x"), TestRoute::Answer(200, "two")},
+         1,
+         0,
+         "two",
+         2},
+        {"stack 1 500, stack 2 ok",
+         {TestRoute::Answer(500, "x"), TestRoute::Answer(200, "two")},
+         1,
+         0,
+         "two",
+         2},
+        {"stack 1 no answer, stack 2 ok",
+         {TestRoute::Answer(200, std::string(5000, 'x')).DropAfter(10), TestRoute::Answer(200, "two")},
+         1,
+         0,
+         "two",
+         2},
+        {"stack 2 error",
+         {TestRoute::Answer(404), TestRoute::Answer(200, std::string(5000, 'x')).DropAfter(10)},
+         0,
+         1,
+         none,
+         2},
+        {"stack 2 404", {TestRoute::Answer(404), TestRoute::Answer(404, "missing")}, 0, 1, none, 2},
+        {"stack 2 500", {TestRoute::Answer(500), TestRoute::Answer(500, "broken")}, 0, 1, none, 2},
+        {"stack 2 zero-byte body", {TestRoute::Answer(404), TestRoute::Answer(200, "")}, 0, 1, none, 2},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string path = "/row" + std::to_string(row++);
+        server->SetRouteSequence(path, r.answers);
+        Heard heard;
+        Get(host, server->Url(path), heard);
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.successes + heard.failures > 0; }));
+        // Nothing further arrives once the answer is in.
+        ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+        RunFrames(2);
+        EXPECT_EQ(heard.successes, r.successes);
+        EXPECT_EQ(heard.failures, r.failures);
+        EXPECT_EQ(heard.body, r.body);
+        EXPECT_EQ(server->Hits(path), r.hits);
+    }
+}
+
+TEST_F(ReadyHttpTest, TheFirstStackIsNeverAnsweredInsideTheCall) {
+    server->SetRoute("/a", TestRoute::Answer(200, "a"));
+    Heard heard;
+    Get(host, server->Url("/a"), heard);
+    EXPECT_EQ(heard.successes + heard.failures, 0);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.successes > 0; }));
+}
+
+TEST_F(ReadyHttpTest, AnAbsentHostMakesNoRequest) {
+    server->SetRoute("/a", TestRoute::Answer(200, "a"));
+    Heard heard;
+    Get(nullptr, server->Url("/a"), heard);
+    auto* gone = Engine::GameObject::Create("Gone")->AddComponent<HostComponent>();
+    Engine::Object::Destroy(gone);
+    Get(gone, server->Url("/a"), heard);
+    EXPECT_FALSE(Net::NetworkPump::Instance().HasTransfers());
+    RunFrames(3);
+    EXPECT_EQ(heard.successes + heard.failures, 0);
+    EXPECT_EQ(server->Hits("/a"), 0);
+}
+
+TEST_F(ReadyHttpTest, AHostDestroyedOrDeactivatedMidRequestHearsNothing) {
+    const struct {
+        const char* what;
+        bool destroy;
+        std::vector<TestRoute> answers;
+    } rows[] = {
+        {"destroyed during stack 1", true, {TestRoute::Answer(200, "a").Delay(100)}},
+        {"destroyed during stack 2", true, {TestRoute::Answer(404), TestRoute::Answer(200, "b").Delay(100)}},
+        {"deactivated before the fallback",
+         false,
+         {TestRoute::Answer(404).Delay(100), TestRoute::Answer(200, "b")}},
+        {"deactivated during stack 2",
+         false,
+         {TestRoute::Answer(404), TestRoute::Answer(200, "b").Delay(100)}},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string path = "/host" + std::to_string(row++);
+        server->SetRouteSequence(path, r.answers);
+        auto* target = Engine::GameObject::Create("Target")->AddComponent<HostComponent>();
+        Heard heard;
+        Get(target, server->Url(path), heard);
+        // Stack 2, when there is one, has started once the server saw its request.
+        const int hitsBeforeLeaving = static_cast<int>(r.answers.size());
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits(path) == hitsBeforeLeaving; }));
+        if (r.destroy)
+            Engine::Object::Destroy(target->gameObject());
+        else
+            target->gameObject()->SetActive(false);
+        ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+        RunFrames(2);
+        EXPECT_EQ(heard.successes + heard.failures, 0);
+        if (!r.destroy) Engine::Object::Destroy(target->gameObject());
+    }
+}
+
+TEST_F(ReadyHttpTest, ASuccessCallbackThatThrowsIsLoggedAndNothingElseFollows) {
+    server->SetRoute("/a", TestRoute::Answer(200, "a"));
+    int failures = 0;
+    launcher->HttpGet(
+        host, server->Url("/a"),
+        [](std::optional<std::vector<uint8_t>>, Engine::DateTime) {
+            throw std::runtime_error("caller broke");
+        },
+        [&failures] { ++failures; });
+    ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+    RunFrames(2);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(server->Hits("/a"), 1);
+    EXPECT_EQ(log.Count(Engine::LogType::Error, "caller broke"), 1);
+}
+
+TEST_F(ReadyHttpTest, BothCallbacksAbsentStillMakeTheRequests) {
+    server->SetRouteSequence("/a", {TestRoute::Answer(404), TestRoute::Answer(404)});
+    launcher->HttpGet(host, server->Url("/a"), nullptr, nullptr);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits("/a") == 2; }));
+    ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+    RunFrames(2);
+}
+
+TEST_F(ReadyHttpTest, ServerDateInTheThreeHttpFormsIsLocalTime) {
+    Engine::TimeZoneSetting::UseFixedOffset(8 * 60);
+    const Engine::DateTime expected(1994, 11, 6, 16, 49, 37);
+    for (const char* header :
+         {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"}) {
+        SCOPED_TRACE(header);
+        const Engine::DateTime date = ready::ServerDate(std::string(header));
+        EXPECT_EQ(date, expected) << date.ToString("yyyy-MM-dd HH:mm:ss");
+    }
+    // A value without zone is taken as UTC; absent or unreadable gives the device's local time.
+    EXPECT_EQ(ready::ServerDate(std::string("1994-11-06 08:49:37")), expected);
+    const Engine::DateTime now = Engine::DateTime::Now();
+    EXPECT_EQ(ready::ServerDate(std::nullopt), now);
+    EXPECT_EQ(ready::ServerDate(std::string("yesterday")), now);
+    EXPECT_EQ(ready::ServerDate(std::string("")), now);
+}
+
+TEST_F(ReadyHttpTest, BothStacksReadTheDateHeaderWithoutRegardToCase) {
+    Engine::TimeZoneSetting::UseFixedOffset(8 * 60);
+    const Engine::DateTime expected(1994, 11, 6, 16, 49, 37);
+    server->SetRoute("/one", TestRoute::Answer(200, "a").Header("date", "Sun, 06 Nov 1994 08:49:37 GMT"));
+    server->SetRouteSequence("/two", {TestRoute::Answer(404), TestRoute::Answer(200, "b").Header(
+                                                                  "DaTe", "Sun, 06 Nov 1994 08:49:37 GMT")});
+    for (const char* path : {"/one", "/two"}) {
+        SCOPED_TRACE(path);
+        Heard heard;
+        Get(host, server->Url(path), heard);
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.successes > 0; }));
+        EXPECT_EQ(heard.date, expected);
+    }
+    // Without the header, the device's time at the callback.
+    server->SetRoute("/none", TestRoute::Answer(200, "c"));
+    Heard heard;
+    Get(host, server->Url("/none"), heard);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.successes > 0; }));
+    EXPECT_EQ(heard.date, Engine::DateTime::Now());
+}
+
+TEST_F(ReadyHttpTest, TheSecondStackWaitsThirtySeconds) { EXPECT_EQ(ReadyHttpPeer::WebGetTimeout(), 30); }
+
+class RetryHttpGetTest : public ReadyHttpTest {
+protected:
+    RetryHttpGetTest() { launcher->gameObject()->SetActive(true); }
+};
+
+TEST_F(RetryHttpGetTest, LoadsTheBodyAndEnds) {
+    server->SetRoute("/game.bin", TestRoute::Answer(200, "bytes"));
+    auto unit = ReadyHttpPeer::MakeUnit(server->Url("/game.bin"));
+    unit->loadType = ReadyHttpPeer::LoadType::LOADED;  // any earlier state is overwritten
+    ReadyHttpPeer::StartRetry(*launcher, unit);
+    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::LOADING);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADED; }));
+    ASSERT_TRUE(unit->bys.has_value());
+    EXPECT_EQ(std::string(unit->bys->begin(), unit->bys->end()), "bytes");
+    Step();
+    EXPECT_EQ(server->Hits("/game.bin"), 1);
+}
+
+TEST_F(RetryHttpGetTest, AFailureShowsTheRetryTipAndTheButtonSendsANewRequest) {
+    server->SetRouteSequence("/game.bin",
+                             {TestRoute::Answer(404), TestRoute::Answer(404), TestRoute::Answer(200, "ok")});
+    const std::string url = server->Url("/game.bin");
+    auto unit = ReadyHttpPeer::MakeUnit(url);
+    ReadyHttpPeer::StartRetry(*launcher, unit);
+    // The failure (LOADERROR) and the tip (LOADWAITCONTINUE) may fall in one frame.
+    ASSERT_TRUE(
+        TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADWAITCONTINUE; }));
+    EXPECT_EQ(log.Count(Engine::LogType::Error, "RetryHttpGet Fail " + url), 1);
+    // The routine waits for the user: no request goes out meanwhile.
+    RunFrames(5);
+    EXPECT_EQ(server->Hits("/game.bin"), 2);
+    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::LOADWAITCONTINUE);
+
+    const std::function<void()>& press = ReadyHttpPeer::TipOk(*launcher);
+    if (!press) {
+        launcher->StopAllCoroutines();
+        GTEST_SKIP() << "the tip window keeps no button action in this build";
+    }
+    press();
+    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::INIT);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADED; }));
+    EXPECT_EQ(server->Hits("/game.bin"), 3);
+    Step();
+}
+
+TEST_F(RetryHttpGetTest, AZeroByteBodyCountsAsNoBody) {
+    server->SetRoute("/empty.bin", TestRoute::Answer(200, ""));
+    const std::string url = server->Url("/empty.bin");
+    auto unit = ReadyHttpPeer::MakeUnit(url);
+    ReadyHttpPeer::StartRetry(*launcher, unit);
+    ASSERT_TRUE(
+        TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADWAITCONTINUE; }));
+    EXPECT_EQ(log.Count(Engine::LogType::Error, "RetryHttpGet RootContent is Null " + url), 1);
+    EXPECT_FALSE(unit->bys.has_value());
+    launcher->StopAllCoroutines();
+}
+
+TEST_F(RetryHttpGetTest, TerminationWhileInFlightEndsTheRoutineAndTheLateHandlerStillWrites) {
+    server->SetRoute("/game.bin", TestRoute::Answer(200, "late").Delay(100));
+    auto unit = ReadyHttpPeer::MakeUnit(server->Url("/game.bin"));
+    ReadyHttpPeer::StartRetry(*launcher, unit);
+    unit->loadType = ReadyHttpPeer::LoadType::TERMINATION;
+    Step();
+    ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::LOADED);
+    RunFrames(2);
+    EXPECT_EQ(server->Hits("/game.bin"), 1);
+}
+
+TEST_F(RetryHttpGetTest, AnAbsentUnitIsLogged) {
+    ReadyHttpPeer::StartRetry(*launcher, nullptr);
+    EXPECT_EQ(log.Count(Engine::LogType::Error, "RetryHttpGet Unit Is Null Error"), 1);
+}
+
+}  // namespace

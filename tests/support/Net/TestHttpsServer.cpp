@@ -1,0 +1,115 @@
+#include "tests/support/Net/TestHttpsServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace TestSupport {
+
+TestHttpsServer::TestHttpsServer(const TestCertificates& certificates, Certificate certificate)
+    : scheme_("https") {
+    const auto& cert =
+        certificate == Certificate::Trusted ? certificates.serverCertificate : certificates.rogueCertificate;
+    const auto& key = certificate == Certificate::Trusted ? certificates.serverKey : certificates.rogueKey;
+    server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    Start();
+}
+
+TestHttpsServer::TestHttpsServer() : server_(std::make_unique<httplib::Server>()), scheme_("http") {
+    Start();
+}
+
+TestHttpsServer::~TestHttpsServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void TestHttpsServer::Start() {
+    if (!server_->is_valid()) throw std::runtime_error("test server: cannot set up the server");
+    server_->set_keep_alive_max_count(1);
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        TestRoute route;
+        bool found = false;
+        {
+            std::lock_guard lock(mutex_);
+            const int hit = hits_[request.path]++;
+            auto it = routes_.find(request.path);
+            if (it != routes_.end() && !it->second.empty()) {
+                route = it->second[std::min<size_t>(static_cast<size_t>(hit), it->second.size() - 1)];
+                found = true;
+            }
+        }
+        if (!found) {
+            response.status = 404;
+            response.set_content("no route", "text/plain");
+            return;
+        }
+        if (route.noAnswer) {
+            WaitForStop();
+            return;
+        }
+        if (route.delayMilliseconds > 0) Wait(route.delayMilliseconds);
+        response.status = route.status;
+        for (const auto& [name, value] : route.headers) response.set_header(name, value);
+        if (route.dropAfterBytes) {
+            const size_t sent = std::min(*route.dropAfterBytes, route.body.size());
+            auto body = std::make_shared<std::string>(route.body.substr(0, sent));
+            response.set_content_provider(route.body.size(), "application/octet-stream",
+                                          [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset < body->size()) {
+                                                  sink.write(body->data() + offset, body->size() - offset);
+                                                  return true;
+                                              }
+                                              return false;  // closes the connection mid-body
+                                          });
+            return;
+        }
+        response.set_content(route.body, "application/octet-stream");
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("test server: cannot bind a loopback port");
+    // The socket listens from here on; connections wait in its backlog until the loop accepts.
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and the join would never return, so
+    // wait for the loop to start (it does at once; this yields, it never sleeps).
+    while (!server_->is_running()) std::this_thread::yield();
+}
+
+void TestHttpsServer::Wait(int milliseconds) {
+    std::unique_lock lock(mutex_);
+    stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
+}
+
+void TestHttpsServer::WaitForStop() {
+    std::unique_lock lock(mutex_);
+    stopped_.wait(lock, [this] { return stopping_; });
+}
+
+void TestHttpsServer::SetRoute(const std::string& path, TestRoute route) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = {std::move(route)};
+}
+
+void TestHttpsServer::SetRouteSequence(const std::string& path, std::vector<TestRoute> routes) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = std::move(routes);
+}
+
+std::string TestHttpsServer::Url(const std::string& path) const {
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int TestHttpsServer::Hits(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = hits_.find(path);
+    return it == hits_.end() ? 0 : it->second;
+}
+
+}  // namespace TestSupport

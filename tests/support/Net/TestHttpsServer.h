@@ -1,0 +1,108 @@
+#pragma once
+
+// An HTTPS (or plain HTTP) server on 127.0.0.1 with an ephemeral port, running on threads of its
+// own, whose routes the test scripts: status, headers, body, a delay before the answer, a
+// connection dropped part-way through the body, or no answer at all. Every path without a
+// route answers 404.
+//
+//   TestSupport::TestHttpsServer server(certs);
+//   server.SetRoute("/cfg", TestSupport::TestRoute::Answer(200, "{}").Header("Date", date));
+//   request for server.Url("/cfg") ...
+//
+// Delays and silent routes wait on a condition the destructor signals, so stopping the server
+// never waits for them to run out. Connections are closed after each answer.
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/Net/TestCertificates.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace TestSupport {
+
+struct TestRoute {
+    int status = 200;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // Milliseconds the server waits before it answers.
+    int delayMilliseconds = 0;
+    // Announce the whole body, send this many bytes of it, then close the connection.
+    std::optional<size_t> dropAfterBytes;
+    // Accept the request and never answer.
+    bool noAnswer = false;
+
+    static TestRoute Answer(int status, std::string body = {}) {
+        TestRoute route;
+        route.status = status;
+        route.body = std::move(body);
+        return route;
+    }
+    static TestRoute Silent() {
+        TestRoute route;
+        route.noAnswer = true;
+        return route;
+    }
+    TestRoute& Header(std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+    TestRoute& Delay(int milliseconds) {
+        delayMilliseconds = milliseconds;
+        return *this;
+    }
+    TestRoute& DropAfter(size_t bytes) {
+        dropAfterBytes = bytes;
+        return *this;
+    }
+};
+
+class TestHttpsServer {
+public:
+    enum class Certificate { Trusted, Rogue };
+
+    // HTTPS with the test CA's server certificate, or with the rogue one.
+    explicit TestHttpsServer(const TestCertificates& certificates,
+                             Certificate certificate = Certificate::Trusted);
+    // Plain HTTP.
+    TestHttpsServer();
+    ~TestHttpsServer();
+    TestHttpsServer(const TestHttpsServer&) = delete;
+    TestHttpsServer& operator=(const TestHttpsServer&) = delete;
+
+    void SetRoute(const std::string& path, TestRoute route);
+    // The path answers with these routes in turn; the last one answers every later request.
+    void SetRouteSequence(const std::string& path, std::vector<TestRoute> routes);
+    // "https://127.0.0.1:<port><path>" (http for a plain server).
+    std::string Url(const std::string& path) const;
+    int port() const { return port_; }
+    // How many requests reached the path.
+    int Hits(const std::string& path) const;
+
+private:
+    void Start();
+    // Waits on the server's thread until `milliseconds` passed or the server stops.
+    void Wait(int milliseconds);
+    void WaitForStop();
+
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::map<std::string, std::vector<TestRoute>> routes_;
+    std::map<std::string, int> hits_;
+};
+
+}  // namespace TestSupport
