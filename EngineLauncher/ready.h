@@ -287,6 +287,10 @@ private:
     };
     // Repeats an HttpGet on this component for as long as the user asks for it.
     Engine::Routine RetryHttpGet(std::shared_ptr<RetryHttpGetUnit> unit);
+    // The retry routine's request and its tip, made outside the routine's frame so that no
+    // capturing lambda lives in a coroutine body (g++ 12 mishandles their captures there).
+    void SendRetryRequest(const std::shared_ptr<RetryHttpGetUnit>& unit);
+    void ShowRetryTip(const std::shared_ptr<RetryHttpGetUnit>& unit, std::function<void()>& retryAction);
     static Engine::Routine HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host,
                                                std::string strUrl, HttpSuccess onSuccess,
                                                std::function<void()> fallback);

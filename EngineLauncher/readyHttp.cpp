@@ -120,54 +120,52 @@ Engine::Routine ready::HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSu
     request->Dispose();
 }
 
+void ready::SendRetryRequest(const std::shared_ptr<RetryHttpGetUnit>& unit) {
+    unit->loadType = EN_LOAD_TYPE::LOADING;
+    HttpGet(
+        this, unit->url,
+        [unit](std::optional<std::vector<uint8_t>> body, Engine::DateTime) {
+            if (body) {
+                unit->bys = std::move(body);
+                unit->loadType = EN_LOAD_TYPE::LOADED;
+            } else {
+                LogUtils::LogErrorFormat("RetryHttpGet RootContent is Null {0}", unit->url);
+                unit->loadType = EN_LOAD_TYPE::LOADERROR;
+            }
+        },
+        [unit] {
+            LogUtils::LogErrorFormat("RetryHttpGet Fail {0}", unit->url);
+            unit->loadType = EN_LOAD_TYPE::LOADERROR;
+        });
+}
+
+void ready::ShowRetryTip(const std::shared_ptr<RetryHttpGetUnit>& unit, std::function<void()>& retryAction) {
+    unit->loadType = EN_LOAD_TYPE::LOADWAITCONTINUE;
+    // Made once per routine and reused for every later tip of it.
+    if (!retryAction) {
+        const Engine::WeakRef<ready> self(this);
+        std::weak_ptr<RetryHttpGetUnit> weakUnit = unit;
+        retryAction = [self, weakUnit] {
+            if (ready* launcher = self.get()) launcher->HideTip();
+            if (auto held = weakUnit.lock()) held->loadType = EN_LOAD_TYPE::INIT;
+        };
+    }
+    const std::string text = unit->retryTip.empty() ? GetStringByKey("LoadResFail") : unit->retryTip;
+    ShowSingleTipWindows(text, GetStringByKey("Yes"), retryAction);
+}
+
 Engine::Routine ready::RetryHttpGet(std::shared_ptr<RetryHttpGetUnit> unit) {
     if (!unit) {
         LogUtils::LogError("RetryHttpGet Unit Is Null Error");
         co_return;
     }
     unit->loadType = EN_LOAD_TYPE::INIT;
-    // Made once and reused for every later tip of this routine.
     std::function<void()> retryAction;
     while (true) {
-        switch (unit->loadType) {
-            case EN_LOAD_TYPE::INIT:
-                unit->loadType = EN_LOAD_TYPE::LOADING;
-                HttpGet(
-                    this, unit->url,
-                    [unit](std::optional<std::vector<uint8_t>> body, Engine::DateTime) {
-                        if (body) {
-                            unit->bys = std::move(body);
-                            unit->loadType = EN_LOAD_TYPE::LOADED;
-                        } else {
-                            LogUtils::LogErrorFormat("RetryHttpGet RootContent is Null {0}", unit->url);
-                            unit->loadType = EN_LOAD_TYPE::LOADERROR;
-                        }
-                    },
-                    [unit] {
-                        LogUtils::LogErrorFormat("RetryHttpGet Fail {0}", unit->url);
-                        unit->loadType = EN_LOAD_TYPE::LOADERROR;
-                    });
-                break;
-            case EN_LOAD_TYPE::LOADED:
-            case EN_LOAD_TYPE::TERMINATION:
-                co_return;
-            case EN_LOAD_TYPE::LOADERROR: {
-                unit->loadType = EN_LOAD_TYPE::LOADWAITCONTINUE;
-                if (!retryAction) {
-                    const Engine::WeakRef<ready> self(this);
-                    retryAction = [self, unit] {
-                        if (ready* launcher = self.get()) launcher->HideTip();
-                        unit->loadType = EN_LOAD_TYPE::INIT;
-                    };
-                }
-                const std::string text =
-                    unit->retryTip.empty() ? GetStringByKey("LoadResFail") : unit->retryTip;
-                ShowSingleTipWindows(text, GetStringByKey("Yes"), retryAction);
-                break;
-            }
-            default:
-                break;
-        }
+        const EN_LOAD_TYPE state = unit->loadType;
+        if (state == EN_LOAD_TYPE::LOADED || state == EN_LOAD_TYPE::TERMINATION) co_return;
+        if (state == EN_LOAD_TYPE::INIT) SendRetryRequest(unit);
+        if (state == EN_LOAD_TYPE::LOADERROR) ShowRetryTip(unit, retryAction);
         co_await Engine::NextFrame();
     }
 }

@@ -1,5 +1,6 @@
-// Cost of one player frame with the launcher idle: its scene built, the start-up routine over,
-// no window, bar or pulse running. The goal is under 20 µs of CPU for such a frame.
+// Cost of one player frame with the launcher idle (its scene built, the start-up routine over,
+// no window, bar or pulse running; the goal is under 20 µs of CPU for such a frame), and while
+// its configuration request is in flight to a loopback server that does not answer.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -7,11 +8,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "EngineLauncher/LauncherUrls.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Player.h"
 #include "Platform/Engine/Resources.h"
+#include "Platform/Java/InProcessJavaBackend.h"
+#include "Platform/Net/NetSettings.h"
+#include "tests/support/Java/MossbrewSdkInterfaceStub.h"
+#include "tests/support/Java/VelkinSdkWrapperStub.h"
+#include "tests/support/Net/TestCertificates.h"
+#include "tests/support/Net/TestHttpsServer.h"
 #include "tests/support/ProcessState.h"
 
 namespace {
@@ -54,20 +62,62 @@ void BuildLauncher(const std::filesystem::path& folder) {
     root->SetActive(true);
 }
 
+std::filesystem::path BenchFolder() {
+    return std::filesystem::temp_directory_path() / ("launcher-bench-" + std::to_string(::getpid()));
+}
+
+// The Java side answers the platform code: the general build fetches no configuration.
+struct JavaSide {
+    explicit JavaSide(int platform)
+        : backend(Java::InProcessJavaBackend::Install()), util(*backend), sdk(*backend) {
+        util.SetPlatform(platform);
+        sdk.SetDistro("huawei");
+    }
+    std::shared_ptr<Java::InProcessJavaBackend> backend;
+    Java::MossbrewSdkInterfaceStub util;
+    Java::VelkinSdkWrapperStub sdk;
+};
+
 void BM_LauncherIdleFrame(benchmark::State& state) {
     TestSupport::ResetProcessState();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("launcher-bench-" + std::to_string(::getpid()));
-    BuildLauncher(folder);
-    Engine::Player& player = Engine::Player::Instance();
-    // The start frame and the next run the start-up routine to its end.
-    player.Step(1.0 / 60);
-    player.Step(1.0 / 60);
-    for (auto _ : state) player.Step(1.0 / 60);
-    TestSupport::ResetProcessState();
+    const std::filesystem::path folder = BenchFolder();
+    {
+        JavaSide java(100);
+        BuildLauncher(folder);
+        Engine::Player& player = Engine::Player::Instance();
+        // The start frame and the next run the start-up routine to its end.
+        player.Step(1.0 / 60);
+        player.Step(1.0 / 60);
+        for (auto _ : state) player.Step(1.0 / 60);
+        TestSupport::ResetProcessState();
+    }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_LauncherIdleFrame);
+
+void BM_LauncherFrameWithRequestInFlight(benchmark::State& state) {
+    TestSupport::ResetProcessState();
+    const std::filesystem::path folder = BenchFolder();
+    {
+        const auto certificates = TestSupport::TestCertificates::Create(folder / "certs");
+        Net::NetSettings net;
+        net.caBundlePath = certificates.caFile.string();
+        Net::NetSettings::Set(net);
+        TestSupport::TestHttpsServer server(certificates);
+        server.SetRoute("/clientCfg/700huawei", TestSupport::TestRoute::Silent());
+        LauncherUrls::Set(server.Url("/clientCfg/{0}"), server.Url("/clientCfg/{0}{1}"), server.Url("/Res"));
+        JavaSide java(700);
+        BuildLauncher(folder);
+        Engine::Player& player = Engine::Player::Instance();
+        player.Step(1.0 / 60);
+        player.Step(1.0 / 60);
+        for (auto _ : state) player.Step(1.0 / 60);
+        TestSupport::ResetProcessState();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_LauncherFrameWithRequestInFlight);
 
 }  // namespace

@@ -50,6 +50,9 @@ void NetworkPump::Remove(const CurlTransfer* transfer) {
     std::shared_ptr<CurlTransfer> held = std::move(*it);
     transfers_.erase(it);
     curl_multi_remove_handle(multi_, held->handle());
+    // Destroyed after the field is cleared: the step may hold the last reference to its request,
+    // whose destructor comes back here and must find the transfer already gone.
+    std::function<bool(CurlTransfer&)> step = std::move(held->deliver);
     held->deliver = nullptr;
 }
 
@@ -93,11 +96,18 @@ void NetworkPump::WaitForActivity(int milliseconds) {
 }
 
 void NetworkPump::Shutdown() {
-    for (const auto& transfer : transfers_) {
+    // Taken out first: dropping a step can destroy its request, whose destructor calls Remove,
+    // which must not touch a list that is being walked.
+    std::vector<std::shared_ptr<CurlTransfer>> transfers = std::move(transfers_);
+    transfers_.clear();
+    std::vector<std::function<bool(CurlTransfer&)>> steps;
+    for (const auto& transfer : transfers) {
+        steps.push_back(std::move(transfer->deliver));
         transfer->deliver = nullptr;
         if (multi_ != nullptr) curl_multi_remove_handle(multi_, transfer->handle());
     }
-    transfers_.clear();
+    steps.clear();
+    transfers.clear();
     if (multi_ != nullptr) {
         curl_multi_cleanup(multi_);
         multi_ = nullptr;

@@ -160,15 +160,20 @@ TEST_F(ReadyHttpTest, AHostDestroyedOrDeactivatedMidRequestHearsNothing) {
         const char* what;
         bool destroy;
         std::vector<TestRoute> answers;
+        // The host leaves once the server has seen this many requests, while the last of them
+        // is still held back by its delay.
+        int leaveAfterHits;
     } rows[] = {
-        {"destroyed during stack 1", true, {TestRoute::Answer(200, "a").Delay(100)}},
-        {"destroyed during stack 2", true, {TestRoute::Answer(404), TestRoute::Answer(200, "b").Delay(100)}},
+        {"destroyed during stack 1", true, {TestRoute::Answer(200, "a").Delay(100)}, 1},
+        {"destroyed during stack 2", true, {TestRoute::Answer(404), TestRoute::Answer(200, "b").Delay(100)}, 2},
         {"deactivated before the fallback",
          false,
-         {TestRoute::Answer(404).Delay(100), TestRoute::Answer(200, "b")}},
+         {TestRoute::Answer(404).Delay(100), TestRoute::Answer(200, "b")},
+         1},
         {"deactivated during stack 2",
          false,
-         {TestRoute::Answer(404), TestRoute::Answer(200, "b").Delay(100)}},
+         {TestRoute::Answer(404), TestRoute::Answer(200, "b").Delay(100)},
+         2},
     };
     int row = 0;
     for (const auto& r : rows) {
@@ -178,9 +183,7 @@ TEST_F(ReadyHttpTest, AHostDestroyedOrDeactivatedMidRequestHearsNothing) {
         auto* target = Engine::GameObject::Create("Target")->AddComponent<HostComponent>();
         Heard heard;
         Get(target, server->Url(path), heard);
-        // Stack 2, when there is one, has started once the server saw its request.
-        const int hitsBeforeLeaving = static_cast<int>(r.answers.size());
-        ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits(path) == hitsBeforeLeaving; }));
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits(path) == r.leaveAfterHits; }));
         if (r.destroy)
             Engine::Object::Destroy(target->gameObject());
         else
@@ -258,7 +261,12 @@ TEST_F(ReadyHttpTest, TheSecondStackWaitsThirtySeconds) { EXPECT_EQ(ReadyHttpPee
 
 class RetryHttpGetTest : public ReadyHttpTest {
 protected:
-    RetryHttpGetTest() { launcher->gameObject()->SetActive(true); }
+    // The retry routine runs on a started launcher. On the general build its start-up fetches no
+    // configuration, so no other request and no other tip comes between the unit and its test.
+    RetryHttpGetTest() {
+        utilInterface->SetPlatform(ready::PLATFORM_CODE_GENERAL);
+        launcher->gameObject()->SetActive(true);
+    }
 };
 
 TEST_F(RetryHttpGetTest, LoadsTheBodyAndEnds) {
