@@ -207,7 +207,8 @@ public:
     static bool IsCreateReporter() { return false; }
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
-    using HttpSuccess = std::function<void(std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate)>;
+    using HttpSuccess =
+        std::function<void(std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate)>;
     using HttpFailure = std::function<void()>;
     // One GET: the streaming client first, the engine's request as the fallback; exactly one of
     // the callbacks runs later on the main thread (none when the host is absent or gone).
@@ -426,6 +427,9 @@ private:
     void InitLanguage();
     void InitUIString();
     void ShowTipCaption(const Engine::WeakRef<UIButton>& button, const char* name, const std::string& text);
+    // Shows the tip window with its text and one layout: the confirm button alone, or the first
+    // and second buttons.
+    void ShowTipLayout(const std::string& content, bool twoButtons);
     void OnConfirmExitApp();
     void OnNewVersionPointDownSync(int64_t nDownSize, int64_t nAllSize);
 

@@ -131,8 +131,7 @@ void ready::ShowTipCaption(const Engine::WeakRef<UIButton>& button, const char* 
     label->SetText(text);
 }
 
-void ready::ShowSingleTipWindows(const std::string& content, const std::string& strBtnOK,
-                                 std::function<void()> callbackOk) {
+void ready::ShowTipLayout(const std::string& content, bool twoButtons) {
     if (auto* tip = goTip.get()) {
         tip->SetActive(true);
     } else {
@@ -143,9 +142,14 @@ void ready::ShowSingleTipWindows(const std::string& content, const std::string& 
     } else {
         ReportMissing("lblTip");
     }
-    if (auto* button = btnTipConfirm.get()) button->gameObject()->SetActive(true);
-    if (auto* button = btnTipYES.get()) button->gameObject()->SetActive(false);
-    if (auto* button = btnTipNO.get()) button->gameObject()->SetActive(false);
+    if (auto* button = btnTipConfirm.get()) button->gameObject()->SetActive(!twoButtons);
+    if (auto* button = btnTipYES.get()) button->gameObject()->SetActive(twoButtons);
+    if (auto* button = btnTipNO.get()) button->gameObject()->SetActive(twoButtons);
+}
+
+void ready::ShowSingleTipWindows(const std::string& content, const std::string& strBtnOK,
+                                 std::function<void()> callbackOk) {
+    ShowTipLayout(content, /*twoButtons=*/false);
     ShowTipCaption(btnTipConfirm, "btnTipConfirm", strBtnOK);
     m_actionTipWindowsOk = std::move(callbackOk);
     m_actionTipWindowsCancel = nullptr;
@@ -154,19 +158,7 @@ void ready::ShowSingleTipWindows(const std::string& content, const std::string& 
 void ready::ShowDoubleTipWindows(const std::string& content, const std::string& strBtnOK,
                                  const std::string& strBtnCancel, std::function<void()> callbackOk,
                                  std::function<void()> callbackCancel) {
-    if (auto* tip = goTip.get()) {
-        tip->SetActive(true);
-    } else {
-        ReportMissing("goTip");
-    }
-    if (auto* label = lblTip.get()) {
-        label->SetText(content);
-    } else {
-        ReportMissing("lblTip");
-    }
-    if (auto* button = btnTipConfirm.get()) button->gameObject()->SetActive(false);
-    if (auto* button = btnTipYES.get()) button->gameObject()->SetActive(true);
-    if (auto* button = btnTipNO.get()) button->gameObject()->SetActive(true);
+    ShowTipLayout(content, /*twoButtons=*/true);
     ShowTipCaption(btnTipYES, "btnTipYES", strBtnOK);
     ShowTipCaption(btnTipNO, "btnTipNO", strBtnCancel);
     m_actionTipWindowsOk = std::move(callbackOk);

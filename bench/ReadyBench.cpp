@@ -78,19 +78,22 @@ struct JavaSide {
     Java::VelkinSdkWrapperStub sdk;
 };
 
+// Builds the launcher on a Java side that answers `platform`, runs the start frame and the next
+// (the start-up routine to its end), then measures one frame at a time.
+void MeasureLauncherFrames(benchmark::State& state, const std::filesystem::path& folder, int platform) {
+    JavaSide java(platform);
+    BuildLauncher(folder);
+    Engine::Player& player = Engine::Player::Instance();
+    player.Step(1.0 / 60);
+    player.Step(1.0 / 60);
+    for (auto _ : state) player.Step(1.0 / 60);
+    TestSupport::ResetProcessState();
+}
+
 void BM_LauncherIdleFrame(benchmark::State& state) {
     TestSupport::ResetProcessState();
     const std::filesystem::path folder = BenchFolder();
-    {
-        JavaSide java(100);
-        BuildLauncher(folder);
-        Engine::Player& player = Engine::Player::Instance();
-        // The start frame and the next run the start-up routine to its end.
-        player.Step(1.0 / 60);
-        player.Step(1.0 / 60);
-        for (auto _ : state) player.Step(1.0 / 60);
-        TestSupport::ResetProcessState();
-    }
+    MeasureLauncherFrames(state, folder, ready::PLATFORM_CODE_GENERAL);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
@@ -104,16 +107,11 @@ void BM_LauncherFrameWithRequestInFlight(benchmark::State& state) {
         Net::NetSettings net;
         net.caBundlePath = certificates.caFile.string();
         Net::NetSettings::Set(net);
+        // The configuration host takes the request and never answers.
         TestSupport::TestHttpsServer server(certificates);
         server.SetRoute("/clientCfg/700huawei", TestSupport::TestRoute::Silent());
         LauncherUrls::Set(server.Url("/clientCfg/{0}"), server.Url("/clientCfg/{0}{1}"), server.Url("/Res"));
-        JavaSide java(700);
-        BuildLauncher(folder);
-        Engine::Player& player = Engine::Player::Instance();
-        player.Step(1.0 / 60);
-        player.Step(1.0 / 60);
-        for (auto _ : state) player.Step(1.0 / 60);
-        TestSupport::ResetProcessState();
+        MeasureLauncherFrames(state, folder, ready::PLATFORM_CODE_VELKIN);
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

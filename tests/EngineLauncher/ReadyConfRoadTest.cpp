@@ -29,7 +29,8 @@ protected:
         net.caBundlePath = certificates.caFile.string();
         Net::NetSettings::Set(net);
         server = std::make_unique<TestSupport::TestHttpsServer>(certificates);
-        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"), server->Url("/Res"));
+        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"),
+                          server->Url("/Res"));
         WriteResource("UIString.txt", "Yes_3=Retry\nLoadConfFail_3=No configuration ({0})\n");
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_VELKIN);
@@ -49,7 +50,8 @@ protected:
 constexpr char kPath[] = "/clientCfg/700huawei";
 
 TEST_F(ReadyConfRoadTest, TheFetchStartsOneFrameAfterTheStartFrameAndReachesTheGatesOnce) {
-    server->SetRoute(kPath, TestRoute::Answer(200, R"({"code":0,"ip":"10.1.2.3","cfg":{"channelID":"731"}})"));
+    server->SetRoute(kPath,
+                     TestRoute::Answer(200, R"({"code":0,"ip":"10.1.2.3","cfg":{"channelID":"731"}})"));
     LoadLauncher();
     Step();
     // The start frame shows the version labels and makes no request yet.
@@ -68,8 +70,8 @@ TEST_F(ReadyConfRoadTest, TheFetchStartsOneFrameAfterTheStartFrameAndReachesTheG
 }
 
 TEST_F(ReadyConfRoadTest, BothStacksFailingShowTheRetryTipWhoseButtonFetchesAgain) {
-    server->SetRouteSequence(kPath, {TestRoute::Answer(500), TestRoute::Answer(503),
-                                     TestRoute::Answer(200, R"({"code":0})")});
+    server->SetRouteSequence(
+        kPath, {TestRoute::Answer(500), TestRoute::Answer(503), TestRoute::Answer(200, R"({"code":0})")});
     StartLauncher();
     ASSERT_TRUE(TestSupport::StepUntil([&] { return scene.tip->activeSelf(); }));
     EXPECT_EQ(server->Hits(kPath), 2);
