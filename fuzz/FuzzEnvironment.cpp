@@ -211,6 +211,15 @@ std::vector<std::string> SecretValuesIn(std::string_view text) {
         while (valueEnd < text.size() && IsValueChar(text[valueEnd])) ++valueEnd;
         std::string_view value = text.substr(at, valueEnd - at);
         if (value.size() < 6 || CountOccurrences(text, value) != 1) continue;
+        // A value that is part of a name the system writes itself (its namespaces, classes and
+        // asset names) proves nothing when a message names that class.
+        static constexpr std::array<std::string_view, 3> kOwnNames = {
+            "Velkin.Configuration", "VelkinSDKSettings", "VelkinSDKAndroidBridge"};
+        if (std::any_of(kOwnNames.begin(), kOwnNames.end(), [value](std::string_view name) {
+                return name.find(value) != std::string_view::npos;
+            })) {
+            continue;
+        }
         secrets.emplace_back(value);
     }
     return secrets;
