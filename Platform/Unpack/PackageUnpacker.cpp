@@ -221,7 +221,8 @@ std::vector<PackageUnpacker::Entry> PackageUnpacker::CheckEntries(zip* archive) 
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, index, 0, &stat) != 0) Refuse(FC_ERR_NOT_A_PACKAGE);
-        const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        const zip_uint64_t needed =
+            ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
         if ((stat.valid & needed) != needed || stat.name == nullptr) Refuse(FC_ERR_NOT_A_PACKAGE);
 
         Entry entry;
@@ -257,8 +258,8 @@ void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder, ui
     for (int attempt = 0; out.Get() < 0; ++attempt) {
         if (attempt == 100) Refuse(FC_ERR_WRITE);
         temporary = ".fc-" + std::to_string(entry.index) + "-" + std::to_string(attempt) + ".part";
-        out = Descriptor(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  0644));
+        out = Descriptor(
+            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (out.Get() < 0 && errno != EEXIST) Refuse(FC_ERR_WRITE);
     }
     try {

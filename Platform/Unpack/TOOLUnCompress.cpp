@@ -6,7 +6,8 @@
 // result code, so no exception crosses into the C caller.
 
 extern "C" int TOOLUnCompress(const char* package, const char* destination) {
-    return Unpack::PackageUnpacker({FC_DEFAULT_MAX_ENTRIES, FC_DEFAULT_MAX_TOTAL_BYTES}).Unpack(package, destination);
+    return Unpack::PackageUnpacker({FC_DEFAULT_MAX_ENTRIES, FC_DEFAULT_MAX_TOTAL_BYTES})
+        .Unpack(package, destination);
 }
 
 extern "C" int TOOLUnCompressWithLimits(const char* package, const char* destination, uint64_t maxEntries,

@@ -24,7 +24,9 @@ public:
     // Compressed with deflate, for large data (bombs, size lies); File stores its data as it is.
     TestPackage& Deflated(std::string name, std::string data);
     TestPackage& Folder(std::string name);
-    TestPackage& Link(std::string name, std::string target) { return File(std::move(name), std::move(target), kLink); }
+    TestPackage& Link(std::string name, std::string target) {
+        return File(std::move(name), std::move(target), kLink);
+    }
 
     void WriteTo(const std::filesystem::path& file) const;
 

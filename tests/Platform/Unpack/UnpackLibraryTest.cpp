@@ -127,7 +127,9 @@ TEST_F(UnpackLibraryTest, EachRefusedEntryHasItsOwnCodeAndNothingIsWritten) {
     };
     const auto one = [](std::string name, std::string data = "x", uint32_t mode = TestPackage::kRegular) {
         // A good entry first: the refusal of a later one must keep it unwritten too.
-        return [=](const fs::path& file) { TestPackage().File("ok.txt", "ok").File(name, data, mode).WriteTo(file); };
+        return [=](const fs::path& file) {
+            TestPackage().File("ok.txt", "ok").File(name, data, mode).WriteTo(file);
+        };
     };
     const Case cases[] = {
         {"parent component", one("../x"), FC_ERR_PARENT_COMPONENT},
@@ -149,7 +151,8 @@ TEST_F(UnpackLibraryTest, EachRefusedEntryHasItsOwnCodeAndNothingIsWritten) {
              TestPackage::SetMethod(file, "odd.bin", 77);
          },
          FC_ERR_UNSUPPORTED},
-        {"corrupt archive", [](const fs::path& file) { WriteFile(file, std::string(300, 'P')); }, FC_ERR_NOT_A_PACKAGE},
+        {"corrupt archive", [](const fs::path& file) { WriteFile(file, std::string(300, 'P')); },
+         FC_ERR_NOT_A_PACKAGE},
         {"truncated archive",
          [](const fs::path& file) {
              TestPackage().File("ok.txt", std::string(2000, 'k')).WriteTo(file);
@@ -180,11 +183,13 @@ TEST_F(UnpackLibraryTest, TheLimitsStopTooManyEntriesAndBombsBeforeAnythingIsWri
         {"entries at the limit", TestPackage().File("a", "1").File("b", "2").File("c", "3"), 3, 100, FC_OK},
         {"one entry too many", TestPackage().File("a", "1").File("b", "2").File("c", "3"), 2, 100,
          FC_ERR_TOO_MANY_ENTRIES},
-        {"a folder counts as an entry", TestPackage().File("a", "1").Folder("d/"), 1, 100, FC_ERR_TOO_MANY_ENTRIES},
+        {"a folder counts as an entry", TestPackage().File("a", "1").Folder("d/"), 1, 100,
+         FC_ERR_TOO_MANY_ENTRIES},
         {"size at the limit", TestPackage().File("a", "12345").File("b", "12345"), 10, 10, FC_OK},
-        {"8 MiB bomb over a 1 MiB cap", TestPackage().Deflated("bomb", std::string(8 << 20, '\0')), 10, 1 << 20,
+        {"8 MiB bomb over a 1 MiB cap", TestPackage().Deflated("bomb", std::string(8 << 20, '\0')), 10,
+         1 << 20, FC_ERR_TOO_LARGE},
+        {"the sum over the cap", TestPackage().File("a", "123456").File("b", "123456"), 10, 10,
          FC_ERR_TOO_LARGE},
-        {"the sum over the cap", TestPackage().File("a", "123456").File("b", "123456"), 10, 10, FC_ERR_TOO_LARGE},
     };
     for (const Case& c : cases) {
         fs::remove_all(destination);
