@@ -1,0 +1,16 @@
+#include "Platform/Unpack/TOOLUnCompress.h"
+
+#include "Platform/Unpack/PackageUnpacker.h"
+
+// Both entries are noexcept all the way down: PackageUnpacker::Unpack turns every failure into a
+// result code, so no exception crosses into the C caller.
+
+extern "C" int TOOLUnCompress(const char* package, const char* destination) {
+    return Unpack::PackageUnpacker({FC_DEFAULT_MAX_ENTRIES, FC_DEFAULT_MAX_TOTAL_BYTES})
+        .Unpack(package, destination);
+}
+
+extern "C" int TOOLUnCompressWithLimits(const char* package, const char* destination, uint64_t maxEntries,
+                                        uint64_t maxTotalBytes) {
+    return Unpack::PackageUnpacker({maxEntries, maxTotalBytes}).Unpack(package, destination);
+}
