@@ -3,7 +3,6 @@
 // no read may return. Every input is one path; the invariants: nothing outside the root is ever
 // read, a read answers exactly the bytes of a file planted inside, and Exists agrees with Read.
 
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
