@@ -5,6 +5,7 @@
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/ResetRegistration.h"
+#include "Platform/StreamingAssets/Reader.h"
 #include "Platform/UIKit/EventDelegate.h"
 #include "Platform/UIKit/UIRoot.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
@@ -75,8 +76,15 @@ std::string& ready::assemblyMD5() {
     return md5;
 }
 
+namespace {
+
+// The reader's start: the packed files at the app's streaming-assets path.
+void StartStreamingAssets() { StreamingAssets::Reader::Init(Engine::Application::streamingAssetsPath()); }
+
+}  // namespace
+
 std::function<void()>& ready::StreamingAssetsInit() {
-    static std::function<void()> init = [] {};
+    static std::function<void()> init = StartStreamingAssets;
     return init;
 }
 
@@ -85,7 +93,7 @@ void ready::ResetForTests() {
     IsInitedStreamingAssets() = false;
     assemblySize() = 0;
     assemblyMD5().clear();
-    StreamingAssetsInit() = [] {};
+    StreamingAssetsInit() = StartStreamingAssets;
 }
 
 std::string ready::GetAppVersion() const { return Engine::Application::version(); }
@@ -166,4 +174,7 @@ void ready::ReportMissing(const char* name) {
 
 namespace {
 const Engine::ResetRegistration kReset{Engine::ResetLayer::Launcher, "ready", &ready::ResetForTests};
+// The reader may not use the engine, so the launcher, which starts it, registers its reset too.
+const Engine::ResetRegistration kStreamingAssetsReset{Engine::ResetLayer::Platform, "StreamingAssets::Reader",
+                                                      &StreamingAssets::Reader::ResetForTests};
 }  // namespace

@@ -416,8 +416,8 @@ private:
     // hook that still holds one of these.
     struct ShaderHook;
     struct PressHook;
-    // The streaming-assets reader's start, run once per process by the start-up routine. It
-    // does nothing until the reader exists; tests replace it to watch or fail the start.
+    // The streaming-assets reader's start, run once per process by the start-up routine: it
+    // opens the app's streaming-assets path. Tests replace it to watch or fail the start.
     static std::function<void()>& StreamingAssetsInit();
     // Handlers of the enter and repair buttons; the update step fills them in.
     void OnEnterGame();

@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/StreamingAssets/Reader.h"
 #include "tests/EngineLauncher/ReadyHarness.h"
 
 namespace {
@@ -112,6 +113,38 @@ TEST_F(ReadyStartUpTest, AReaderThatFailsToStartIsLoggedAndNotTriedAgain) {
     Step();
     Step();
     EXPECT_EQ(starts, 1);
+}
+
+TEST_F(ReadyStartUpTest, TheReaderOpensTheAppsStreamingAssetsFolderOnTheSecondFrame) {
+    WriteStreamingAsset("android/clr/eg1.bin", "game bytes");
+    LoadLauncher();
+    Step();
+    EXPECT_FALSE(StreamingAssets::Reader::IsInitialized());
+    Step();
+    ASSERT_TRUE(StreamingAssets::Reader::IsInitialized());
+    EXPECT_EQ(StreamingAssets::Reader::Read("android/clr/eg1.bin"),
+              std::vector<uint8_t>({'g', 'a', 'm', 'e', ' ', 'b', 'y', 't', 'e', 's'}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ReadyStartUpTest, AMissingStreamingAssetsFolderIsLoggedOnceAndTheStartGoesOn) {
+    settings.streamingAssetsPath = (root / "no-such-folder").string();
+    ApplySettings();
+    StartLauncher();
+    EXPECT_TRUE(ReadyTestPeer::IsInitedStreamingAssets());
+    EXPECT_FALSE(StreamingAssets::Reader::IsInitialized());
+    // The routine went on to the configuration fetch and ended there.
+    EXPECT_EQ(Engine::RoutineScheduler::Instance().RunningCount(&launcher()), 0u);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("streaming assets: no folder or archive at " + (root / "no-such-folder").string()),
+              std::string::npos)
+        << errors[0];
+    // A second load of the scene does not try again.
+    LoadLauncher();
+    Step();
+    Step();
+    EXPECT_EQ(Errors().size(), 1u);
 }
 
 TEST_F(ReadyStartUpTest, SecondLoadOfTheSceneRebindsTheHooksAndSkipsTheReader) {
