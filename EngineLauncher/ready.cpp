@@ -172,6 +172,18 @@ void ready::ReportMissing(const char* name) {
     LogUtils::LogError(std::string("ready: the scene has no ") + name);
 }
 
+UILabel* ready::ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name) {
+    UIButton* target = button.get();
+    if (target == nullptr) {
+        ReportMissing(name);
+        return nullptr;
+    }
+    Engine::Transform* txt = target->transform()->Find("txt");
+    UILabel* label = txt != nullptr ? txt->GetComponent<UILabel>() : nullptr;
+    if (label == nullptr) ReportMissing((std::string(name) + "/txt").c_str());
+    return label;
+}
+
 namespace {
 const Engine::ResetRegistration kReset{Engine::ResetLayer::Launcher, "ready", &ready::ResetForTests};
 // The reader may not use the engine, so the launcher, which starts it, registers its reset too.

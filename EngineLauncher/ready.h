@@ -381,8 +381,6 @@ private:
     void ClearMaintainTimer();
     // Asks for the configuration again on the maintenance window's behalf.
     void ReloadConfForMaintain();
-    // The label on a window button's "txt" child; null (reported once) when the scene has none.
-    UILabel* ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name);
     // How often the window check went on to the version gates, and how often the maintenance
     // window asked for the configuration again (diagnostics, read by tests).
     int nUpdateResSteps_ = 0;
@@ -409,6 +407,8 @@ private:
     // A scene object used without a test in the flow that is missing: logged once at error
     // level, then skipped.
     void ReportMissing(const char* name);
+    // The label on a button's "txt" child; null (reported once) when the scene has none.
+    UILabel* ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name);
     std::unordered_set<std::string> reportedMissing_;
 
     // ---- ready.cpp ---------------------------------------------------------------------------

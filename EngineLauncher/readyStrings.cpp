@@ -120,15 +120,8 @@ std::string ready::FormatStringByKeyOrText(const std::string& key,
 
 void ready::ShowTipCaption(const Engine::WeakRef<UIButton>& button, const char* name,
                            const std::string& text) {
-    UIButton* target = button.get();
-    if (target == nullptr) return;  // reported when the component woke
-    Engine::Transform* caption = target->transform()->Find("txt");
-    UILabel* label = caption != nullptr ? caption->gameObject()->GetComponent<UILabel>() : nullptr;
-    if (label == nullptr) {
-        ReportMissing((std::string(name) + "/txt").c_str());
-        return;
-    }
-    label->SetText(text);
+    if (!button) return;  // reported when the component woke
+    if (UILabel* label = ButtonTextLabel(button, name)) label->SetText(text);
 }
 
 void ready::ShowTipLayout(const std::string& content, bool twoButtons) {

@@ -122,18 +122,6 @@ void ready::StartStepByUpdateRes() {
     LogUtils::Log("StartStepByUpdateRes");
 }
 
-UILabel* ready::ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name) {
-    UIButton* target = button.get();
-    if (target == nullptr) {
-        ReportMissing(name);
-        return nullptr;
-    }
-    Engine::Transform* txt = target->transform()->Find("txt");
-    UILabel* label = txt != nullptr ? txt->GetComponent<UILabel>() : nullptr;
-    if (label == nullptr) ReportMissing((std::string(name) + "/txt").c_str());
-    return label;
-}
-
 void ready::ShowMaintainWindows() {
     Engine::GameObject* window = goMaintain.get();
     if (window == nullptr) {
