@@ -72,6 +72,18 @@ bool IsValueChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) !=
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
+// A leaked value stands in a line as it stood in the input: as a whole run of value characters.
+// Inside a longer word ("adable" in "not readable") it is the system's own text.
+bool ContainsAsToken(std::string_view text, std::string_view value) {
+    for (size_t at = text.find(value); at != std::string_view::npos; at = text.find(value, at + 1)) {
+        const bool startsRun = at == 0 || !IsValueChar(text[at - 1]);
+        const size_t end = at + value.size();
+        const bool endsRun = end == text.size() || !IsValueChar(text[end]);
+        if (startsRun && endsRun) return true;
+    }
+    return false;
+}
+
 size_t CountOccurrences(std::string_view text, std::string_view part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
@@ -150,9 +162,7 @@ void FuzzEnvironment::CheckNoSecretLogged(const std::vector<std::string>& secret
     for (const std::string& secret : secrets) {
         if (secret.empty()) continue;
         for (const LogLine& line : log_) {
-            if (line.message.find(secret) != std::string::npos) {
-                Fail("a secret value reached the log: " + secret);
-            }
+            if (ContainsAsToken(line.message, secret)) Fail("a secret value reached the log: " + secret);
         }
     }
 }
