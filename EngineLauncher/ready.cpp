@@ -162,11 +162,6 @@ Engine::Routine ready::StartUp() {
     LoadConf();
 }
 
-// The enter and repair buttons of repeated update failures; their steps arrive with the update.
-void ready::OnEnterGame() {}
-
-void ready::OnFixClient() {}
-
 void ready::ReportMissing(const char* name) {
     if (!reportedMissing_.insert(name).second) return;
     LogUtils::LogError(std::string("ready: the scene has no ") + name);

@@ -238,8 +238,6 @@ public:
     // Hides both windows, then shows the maintenance window when it is due, else the notice
     // window when it is due and not yet dismissed, else goes on to the version gates.
     void StartStepByCheckWindowsTip();
-    // The version gates' entry; the window check continues here.
-    void StartStepByUpdateRes();
     // The server's clock: the server date of the last configuration reply plus the device time
     // that has passed since it arrived. Device-local, no zone.
     Engine::DateTime GetSDKServerTime() const;
@@ -257,6 +255,31 @@ public:
     void OnBtnClickMaintainYES();
     void OnBtnClickLoginBoxYES();
 
+    // ---- App version gates and store update (readyGates.cpp) --------------------------------
+    // The version gates' entry; the window check and the update retries continue here.
+    void StartStepByUpdateRes();
+    // (gates: public section end)
+
+    // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
+    // "?t=" and the current Unix time in whole seconds (32 bits), for URLs no cache may answer.
+    std::string GetRandomParam() const;
+    // (lookup: public section end)
+
+    // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
+    // Prepares the download folder, the URL and the local path, and starts the download routine
+    // on `host` (nothing happens when it is absent).
+    void RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVersion,
+                              const std::string& strResPackageName, int nResPackageSize);
+    // Sends the download-done event and starts the unpack routine on `host`.
+    void RunCompressPackage(Engine::MonoBehaviour* host, int nServerResVersion, const std::string& strResPackagePath);
+    // Handlers of the enter and repair buttons.
+    void OnEnterGame();
+    void OnFixClient();
+    // (update: public section end)
+
+    // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
+    // (game load: public section end)
+
 protected:
     void Awake() override;
     void Start() override;
@@ -266,6 +289,10 @@ private:
     // Tests reach the component's state through this peer (tests/EngineLauncher/ReadyTestPeer.h).
     friend class ReadyTestPeer;
     friend class ReadyHttpPeer;
+    friend class ReadyGatesPeer;
+    friend class ReadyLookupPeer;
+    friend class ReadyUpdatePeer;
+    friend class ReadyGameLoadPeer;
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
     static constexpr int WEB_GET_TIMEOUT = 30;
@@ -404,6 +431,15 @@ private:
     // Copies a completely read configuration into the fields.
     void ApplyConf(const RemoteConf& conf);
 
+    // A tip or routine action bound to this component: it runs `action(*this)` while the
+    // component lives and does nothing once it is gone.
+    template <typename F>
+    std::function<void()> WhileAlive(F action) {
+        return [self = Engine::WeakRef<ready>(this), action = std::move(action)] {
+            if (ready* launcher = self.get()) action(*launcher);
+        };
+    }
+
     // A scene object used without a test in the flow that is missing: logged once at error
     // level, then skipped.
     void ReportMissing(const char* name);
@@ -419,9 +455,35 @@ private:
     // The streaming-assets reader's start, run once per process by the start-up routine: it
     // opens the app's streaming-assets path. Tests replace it to watch or fail the start.
     static std::function<void()>& StreamingAssetsInit();
-    // Handlers of the enter and repair buttons; the update step fills them in.
-    void OnEnterGame();
-    void OnFixClient();
+
+    // ---- App version gates and store update (readyGates.cpp) --------------------------------
+    // (gates: private section end)
+
+    // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
+    // Starts the lookup: "MaxResVersion.txt" from the content host, then the version list. The
+    // HTTP routines run on `host`; every caller passes the launcher itself.
+    void OnLoadSuitableResVersion(Engine::MonoBehaviour* host);
+    // (lookup: private section end)
+
+    // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
+    // The size prompt (no prompt on Wi-Fi); a size of 0 is an update failure.
+    void OnNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName, int nResPackageSize);
+    void OnConfirmNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName,
+                                        int nResPackageSize);
+    void OnCancelNewVersionCheckUpdate();
+    // The road into the game load once the resources are current.
+    void OnUpdateResSuccess();
+    void ResetSingleTipWindows();
+    // The update-failure handling: log, event, tip; every third failure shows the enter-game
+    // and repair buttons instead.
+    void CheckUpdateResFail();
+    void OnCancelUpdateRes();
+    // (update: private section end)
+
+    // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
+    // The load and the hand-over, started by the success road.
+    Engine::Routine OnLoadGameAssembly();
+    // (game load: private section end)
 
     // ---- readyStrings.cpp --------------------------------------------------------------------
     void InitLanguage();

@@ -117,11 +117,6 @@ void ready::StartStepByCheckWindowsTip() {
     StartStepByUpdateRes();
 }
 
-void ready::StartStepByUpdateRes() {
-    ++nUpdateResSteps_;
-    LogUtils::Log("StartStepByUpdateRes");
-}
-
 void ready::ShowMaintainWindows() {
     Engine::GameObject* window = goMaintain.get();
     if (window == nullptr) {

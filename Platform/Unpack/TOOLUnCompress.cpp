@@ -14,3 +14,15 @@ extern "C" int TOOLUnCompressWithLimits(const char* package, const char* destina
                                         uint64_t maxTotalBytes) {
     return Unpack::PackageUnpacker({maxEntries, maxTotalBytes}).Unpack(package, destination);
 }
+
+// The signed form is not written yet: it refuses every package.
+extern "C" int TOOLUnCompressSigned(const char* /*package*/, const char* /*destination*/,
+                                    const char* /*publicKeyBase64*/) {
+    return FC_ERR_INTERNAL;
+}
+
+extern "C" int TOOLUnCompressSignedWithLimits(const char* /*package*/, const char* /*destination*/,
+                                              const char* /*publicKeyBase64*/, uint64_t /*maxEntries*/,
+                                              uint64_t /*maxTotalBytes*/) {
+    return FC_ERR_INTERNAL;
+}

@@ -41,6 +41,16 @@
 //  -19  FC_ERR_LINK_IN_DESTINATION a folder on an entry's path is an existing link
 //  -20  FC_ERR_INTERNAL            anything else (out of memory); never an exception
 //
+// Signed packages (TOOLUnCompressSigned, the launcher's update road) add their own refusals; a
+// refused package writes nothing:
+//
+//  -21  FC_ERR_NO_KEY              the public key is missing, not base64 or not 32 bytes
+//  -22  FC_ERR_NO_MANIFEST         "manifest.json" or "manifest.sig" is missing or unreadable
+//  -23  FC_ERR_BAD_SIGNATURE       the signature does not verify over the manifest's bytes
+//  -24  FC_ERR_BAD_MANIFEST        the manifest is not the expected JSON form
+//  -25  FC_ERR_MANIFEST_MISMATCH   the entries differ from the manifest (missing, extra, size)
+//  -26  FC_ERR_HASH_MISMATCH       an entry's SHA-256 differs from the manifest's
+//
 // Limits: TOOLUnCompress uses the defaults below; TOOLUnCompressWithLimits takes them per call.
 //
 // Threading: no state is kept between calls; calls on different packages and destinations may
@@ -73,6 +83,12 @@ enum {
     FC_ERR_WRITE = -18,
     FC_ERR_LINK_IN_DESTINATION = -19,
     FC_ERR_INTERNAL = -20,
+    FC_ERR_NO_KEY = -21,
+    FC_ERR_NO_MANIFEST = -22,
+    FC_ERR_BAD_SIGNATURE = -23,
+    FC_ERR_BAD_MANIFEST = -24,
+    FC_ERR_MANIFEST_MISMATCH = -25,
+    FC_ERR_HASH_MISMATCH = -26,
 };
 
 // The default limits: far above any real update package, far below what fills a device.
@@ -86,6 +102,20 @@ __attribute__((visibility("default"))) int TOOLUnCompressWithLimits(const char* 
                                                                     const char* destination,
                                                                     uint64_t maxEntries,
                                                                     uint64_t maxTotalBytes);
+
+// A signed package: "manifest.json" (the resource version and every other file entry with its
+// size and SHA-256) and "manifest.sig" (Ed25519 over the manifest's exact bytes) are checked
+// against `publicKeyBase64` before anything is written; every file's SHA-256 is computed as it
+// is inflated and a file whose hash differs is not renamed into place. On success the manifest
+// and the signature are written at the top of the destination too.
+__attribute__((visibility("default"))) int TOOLUnCompressSigned(const char* package, const char* destination,
+                                                                const char* publicKeyBase64);
+
+__attribute__((visibility("default"))) int TOOLUnCompressSignedWithLimits(const char* package,
+                                                                          const char* destination,
+                                                                          const char* publicKeyBase64,
+                                                                          uint64_t maxEntries,
+                                                                          uint64_t maxTotalBytes);
 
 #ifdef __cplusplus
 }
