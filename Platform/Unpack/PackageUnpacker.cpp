@@ -1,6 +1,7 @@
 #include "Platform/Unpack/PackageUnpacker.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,9 @@ struct ArchiveCloser {
 };
 struct EntryCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+struct DigestCloser {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
 // The unix file type bits of the external attributes, as zip tools store them.
@@ -186,6 +191,61 @@ void WriteAll(int fd, const char* data, size_t size) {
     }
 }
 
+// A fresh temporary file in `folder`, a name of our own short enough for any leaf name, tried
+// until it is free.
+Descriptor CreateTemporary(int folder, uint64_t tag, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = ".fc-" + std::to_string(tag) + "-" + std::to_string(attempt) + ".part";
+        Descriptor out(
+            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (out.Get() >= 0) return out;
+        if (errno != EEXIST) Refuse(FC_ERR_WRITE);
+    }
+    Refuse(FC_ERR_WRITE);
+}
+
+// Writes `bytes` as `name` in `folder` through a temporary file and a rename.
+void WriteWhole(int folder, uint64_t tag, const std::string& name, std::string_view bytes) {
+    std::string temporary;
+    Descriptor out = CreateTemporary(folder, tag, temporary);
+    try {
+        WriteAll(out.Get(), bytes.data(), bytes.size());
+        if (!out.Close()) Refuse(FC_ERR_WRITE);
+        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) Refuse(FC_ERR_WRITE);
+    } catch (...) {
+        out.Close();
+        ::unlinkat(folder, temporary.c_str(), 0);
+        throw;
+    }
+}
+
+// The whole data of a small entry (the manifest or its signature), held to its declared size;
+// any failure is the manifest's refusal.
+std::string ReadSmallEntry(zip_t* archive, uint64_t index, uint64_t declaredSize) {
+    std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(archive, index, 0));
+    if (!in) Refuse(FC_ERR_NO_MANIFEST);
+    std::string data(static_cast<size_t>(declaredSize) + 1, '\0');
+    uint64_t filled = 0;
+    while (filled < data.size()) {
+        const zip_int64_t got = zip_fread(in.get(), data.data() + filled, data.size() - filled);
+        if (got < 0) Refuse(FC_ERR_NO_MANIFEST);
+        if (got == 0) break;
+        filled += static_cast<uint64_t>(got);
+    }
+    if (filled != declaredSize) Refuse(FC_ERR_NO_MANIFEST);
+    data.resize(static_cast<size_t>(declaredSize));
+    return data;
+}
+
+std::string JoinComponents(const std::vector<std::string>& components, size_t count) {
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) joined += '/';
+        joined += components[i];
+    }
+    return joined;
+}
+
 }  // namespace
 
 int PackageUnpacker::Unpack(const char* package, const char* destination) noexcept {
@@ -207,6 +267,108 @@ int PackageUnpacker::Unpack(const char* package, const char* destination) noexce
     } catch (...) {
         return FC_ERR_INTERNAL;
     }
+}
+
+int PackageUnpacker::UnpackSigned(const char* package, const char* destination,
+                                  const char* publicKeyBase64) noexcept {
+    try {
+        if (package == nullptr || destination == nullptr || *package == '\0' || *destination == '\0') {
+            return FC_ERR_ARGUMENT;
+        }
+        PackageManifest::Key key{};
+        if (const int code = PackageManifest::DecodePublicKey(publicKeyBase64, key); code != FC_OK)
+            return code;
+        int error = 0;
+        std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(package, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        if (!archive) return OpenFailureCode(error);
+        std::vector<Entry> entries = CheckEntries(archive.get());
+        PackageManifest manifest;
+        std::string manifestBytes;
+        std::string signatureBytes;
+        MatchManifest(archive.get(), entries, key, manifest, manifestBytes, signatureBytes);
+
+        Descriptor folder(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Get() < 0) return FC_ERR_DESTINATION;
+        WriteEntries(archive.get(), entries, folder.Get());
+        // The tags only keep the temporary names apart from the entries' own.
+        const uint64_t tag = entries.size();
+        WriteWhole(folder.Get(), tag, PackageManifest::kManifestName, manifestBytes);
+        WriteWhole(folder.Get(), tag + 1, PackageManifest::kSignatureName, signatureBytes);
+        return FC_OK;
+    } catch (const Refusal& refusal) {
+        return refusal.code;
+    } catch (...) {
+        return FC_ERR_INTERNAL;
+    }
+}
+
+void PackageUnpacker::MatchManifest(zip* archive, std::vector<Entry>& entries,
+                                    const PackageManifest::Key& key, PackageManifest& manifest,
+                                    std::string& manifestBytes, std::string& signatureBytes) {
+    // The manifest's two entries: top-level files, each once.
+    Entry* manifestEntry = nullptr;
+    Entry* signatureEntry = nullptr;
+    for (Entry& entry : entries) {
+        if (entry.folder || entry.components.size() != 1) continue;
+        Entry** slot = entry.components[0] == PackageManifest::kManifestName    ? &manifestEntry
+                       : entry.components[0] == PackageManifest::kSignatureName ? &signatureEntry
+                                                                                : nullptr;
+        if (slot == nullptr) continue;
+        if (*slot != nullptr) Refuse(FC_ERR_NO_MANIFEST);
+        *slot = &entry;
+        entry.skip = true;
+    }
+    if (manifestEntry == nullptr || signatureEntry == nullptr) Refuse(FC_ERR_NO_MANIFEST);
+    if (manifestEntry->declaredSize > PackageManifest::kMaxManifestBytes) Refuse(FC_ERR_NO_MANIFEST);
+    if (signatureEntry->declaredSize != PackageManifest::kSignatureBytes) Refuse(FC_ERR_NO_MANIFEST);
+    manifestBytes = ReadSmallEntry(archive, manifestEntry->index, manifestEntry->declaredSize);
+    signatureBytes = ReadSmallEntry(archive, signatureEntry->index, signatureEntry->declaredSize);
+
+    if (!PackageManifest::Verify(key, manifestBytes, signatureBytes)) Refuse(FC_ERR_BAD_SIGNATURE);
+    if (const int code = manifest.Parse(manifestBytes); code != FC_OK) Refuse(code);
+
+    // The manifest's names follow the entries' rules, and no file lies on another file's path
+    // (the manifest's own two included, as they are written at the top too).
+    std::set<std::string> files = {PackageManifest::kManifestName, PackageManifest::kSignatureName};
+    std::vector<std::vector<std::string>> paths;
+    for (const auto& [name, file] : manifest.Files()) {
+        bool folder = false;
+        std::vector<std::string> components;
+        try {
+            components = SplitName(name, folder);
+        } catch (const Refusal&) {
+            Refuse(FC_ERR_BAD_MANIFEST);
+        }
+        if (folder || name.find('\0') != std::string::npos) Refuse(FC_ERR_BAD_MANIFEST);
+        if (!files.insert(name).second) Refuse(FC_ERR_BAD_MANIFEST);
+        paths.push_back(std::move(components));
+    }
+    for (const std::vector<std::string>& components : paths) {
+        for (size_t count = 1; count < components.size(); ++count) {
+            if (files.count(JoinComponents(components, count)) != 0) Refuse(FC_ERR_BAD_MANIFEST);
+        }
+    }
+
+    // Every other file entry is one of the manifest's files with its size, each exactly once;
+    // folder entries may be there but not on a file's name or path.
+    std::set<std::string> seen;
+    for (Entry& entry : entries) {
+        if (entry.skip) continue;
+        const std::string name = JoinComponents(entry.components, entry.components.size());
+        if (entry.folder) {
+            for (size_t count = 1; count <= entry.components.size(); ++count) {
+                if (files.count(JoinComponents(entry.components, count)) != 0)
+                    Refuse(FC_ERR_MANIFEST_MISMATCH);
+            }
+            continue;
+        }
+        const auto found = manifest.Files().find(name);
+        if (found == manifest.Files().end()) Refuse(FC_ERR_MANIFEST_MISMATCH);
+        if (!seen.insert(name).second) Refuse(FC_ERR_MANIFEST_MISMATCH);
+        if (found->second.size != entry.declaredSize) Refuse(FC_ERR_MANIFEST_MISMATCH);
+        entry.expected = &found->second;
+    }
+    if (seen.size() != manifest.Files().size()) Refuse(FC_ERR_MANIFEST_MISMATCH);
 }
 
 std::vector<PackageUnpacker::Entry> PackageUnpacker::CheckEntries(zip* archive) const {
@@ -242,6 +404,7 @@ std::vector<PackageUnpacker::Entry> PackageUnpacker::CheckEntries(zip* archive) 
 void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination) const {
     uint64_t total = 0;
     for (const Entry& entry : entries) {
+        if (entry.skip) continue;
         if (entry.folder) {
             OpenFolders(destination, entry.components, entry.components.size());
             continue;
@@ -252,17 +415,15 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
 }
 
 void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder, uint64_t& total) const {
-    // A name of our own, short enough for any leaf name, tried until it is free.
     std::string temporary;
-    Descriptor out(-1);
-    for (int attempt = 0; out.Get() < 0; ++attempt) {
-        if (attempt == 100) Refuse(FC_ERR_WRITE);
-        temporary = ".fc-" + std::to_string(entry.index) + "-" + std::to_string(attempt) + ".part";
-        out = Descriptor(
-            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (out.Get() < 0 && errno != EEXIST) Refuse(FC_ERR_WRITE);
-    }
+    Descriptor out = CreateTemporary(folder, entry.index, temporary);
     try {
+        std::unique_ptr<EVP_MD_CTX, DigestCloser> digest;
+        if (entry.expected != nullptr) {
+            digest.reset(EVP_MD_CTX_new());
+            if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+                Refuse(FC_ERR_INTERNAL);
+        }
         std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(archive, entry.index, 0));
         if (!in) Refuse(ReadFailureCode(zip_error_code_zip(zip_get_error(archive))));
         std::unique_ptr<char[]> buffer(new char[kChunkSize]);
@@ -277,11 +438,22 @@ void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder, ui
             const uint64_t size = static_cast<uint64_t>(got);
             if (size > entry.declaredSize - written) Refuse(FC_ERR_SIZE_MISMATCH);
             if (size > limits_.maxTotalBytes - total) Refuse(FC_ERR_TOO_LARGE);
+            if (digest && EVP_DigestUpdate(digest.get(), buffer.get(), static_cast<size_t>(size)) != 1) {
+                Refuse(FC_ERR_INTERNAL);
+            }
             WriteAll(out.Get(), buffer.get(), static_cast<size_t>(size));
             written += size;
             total += size;
         }
         if (written != entry.declaredSize) Refuse(FC_ERR_SIZE_MISMATCH);
+        if (digest) {
+            PackageManifest::Digest actual{};
+            unsigned int length = 0;
+            if (EVP_DigestFinal_ex(digest.get(), actual.data(), &length) != 1 || length != actual.size()) {
+                Refuse(FC_ERR_INTERNAL);
+            }
+            if (actual != entry.expected->sha256) Refuse(FC_ERR_HASH_MISMATCH);
+        }
         if (!out.Close()) Refuse(FC_ERR_WRITE);
         if (::renameat(folder, temporary.c_str(), folder, entry.components.back().c_str()) != 0) {
             Refuse(FC_ERR_WRITE);

@@ -9,10 +9,16 @@
 //
 // Folders are opened one component at a time below a handle on the destination, never following
 // a link, so an entry cannot be steered out of the destination by a link already on disk.
+//
+// UnpackSigned adds the signed package's checks before anything is written (the key, the
+// manifest and its signature, the entries against the manifest) and checks each file's SHA-256
+// before its rename into place.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Platform/Unpack/PackageManifest.h"
 
 struct zip;
 
@@ -28,6 +34,7 @@ public:
     explicit PackageUnpacker(Limits limits) : limits_(limits) {}
 
     int Unpack(const char* package, const char* destination) noexcept;
+    int UnpackSigned(const char* package, const char* destination, const char* publicKeyBase64) noexcept;
 
 private:
     // One entry that passed the checks: its index, its path components, its declared size.
@@ -36,9 +43,16 @@ private:
         std::vector<std::string> components;
         bool folder = false;
         uint64_t declaredSize = 0;
+        // Signed packages: the manifest's record of the file, or nothing for the manifest's own
+        // entries, which are written last from the bytes that were verified.
+        const PackageManifest::File* expected = nullptr;
+        bool skip = false;
     };
 
     std::vector<Entry> CheckEntries(zip* archive) const;
+    static void MatchManifest(zip* archive, std::vector<Entry>& entries, const PackageManifest::Key& key,
+                              PackageManifest& manifest, std::string& manifestBytes,
+                              std::string& signatureBytes);
     void WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination) const;
     void WriteFile(zip* archive, const Entry& entry, int folder, uint64_t& total) const;
 

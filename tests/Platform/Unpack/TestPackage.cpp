@@ -119,6 +119,16 @@ void TestPackage::SetMethod(const std::filesystem::path& file, const std::string
     WriteAll(file, bytes);
 }
 
+void TestPackage::Rename(const std::filesystem::path& file, const std::string& name,
+                         const std::string& newName) {
+    if (newName.size() != name.size()) throw std::invalid_argument("a new name must keep the length");
+    std::string bytes = ReadAll(file);
+    const Headers headers = Find(bytes, name);
+    bytes.replace(headers.local + 30, name.size(), newName);
+    bytes.replace(headers.central + 46, name.size(), newName);
+    WriteAll(file, bytes);
+}
+
 void TestPackage::FlipDataBit(const std::filesystem::path& file, const std::string& name) {
     std::string bytes = ReadAll(file);
     const Headers headers = Find(bytes, name);

@@ -33,6 +33,9 @@ public:
     // Rewrite a field of one entry in both its local header and its central directory record.
     static void SetDeclaredSize(const std::filesystem::path& file, const std::string& name, uint32_t size);
     static void SetMethod(const std::filesystem::path& file, const std::string& name, uint16_t method);
+    // Gives the entry another name of the same length (two entries of one name, for example).
+    static void Rename(const std::filesystem::path& file, const std::string& name,
+                       const std::string& newName);
     // Flips one bit of the entry's stored data (the package is written without compression).
     static void FlipDataBit(const std::filesystem::path& file, const std::string& name);
 
