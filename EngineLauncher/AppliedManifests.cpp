@@ -77,7 +77,8 @@ std::optional<ListedFile> FindListed(const std::string& manifest, int64_t versio
     for (const auto& entry : *files) {
         if (!entry.is_object()) continue;
         const auto entryName = entry.find("name");
-        if (entryName == entry.end() || !entryName->is_string() || entryName->get_ref<const std::string&>() != name) {
+        if (entryName == entry.end() || !entryName->is_string() ||
+            entryName->get_ref<const std::string&>() != name) {
             continue;
         }
         const auto size = entry.find("size");
@@ -120,19 +121,23 @@ bool AppliedManifests::Keep(const fs::path& folder, std::string* problem) {
 }
 
 AppliedManifests::Verdict AppliedManifests::Check(const fs::path& folder, std::string_view relativeName,
-                                                  std::span<const uint8_t> bytes, std::string_view publicKeyBase64) {
+                                                  std::span<const uint8_t> bytes,
+                                                  std::string_view publicKeyBase64) {
     const std::optional<std::vector<uint8_t>> key = Crypto::Base64::Decode(publicKeyBase64);
     if (!key || key->size() != Crypto::Ed25519::kPublicKeySize) return Verdict::NoKey;
 
     for (const int64_t version : KeptVersions(folder / kFolder)) {
         const fs::path base = folder / kFolder / std::to_string(version);
-        const std::optional<std::string> manifest = ReadWhole(fs::path(base).concat(".json"), kMaxManifestBytes);
-        const std::optional<std::string> signature = ReadWhole(fs::path(base).concat(".sig"), kMaxManifestBytes);
+        const std::optional<std::string> manifest =
+            ReadWhole(fs::path(base).concat(".json"), kMaxManifestBytes);
+        const std::optional<std::string> signature =
+            ReadWhole(fs::path(base).concat(".sig"), kMaxManifestBytes);
         if (!manifest || !signature) continue;
         if (!Crypto::Ed25519::Verify(*key, AsBytes(*manifest), AsBytes(*signature))) continue;
         const std::optional<ListedFile> listed = FindListed(*manifest, version, relativeName);
         if (!listed) continue;
-        if (listed->size != bytes.size() || listed->sha256 != Crypto::Sha256::Hex(bytes)) return Verdict::Mismatch;
+        if (listed->size != bytes.size() || listed->sha256 != Crypto::Sha256::Hex(bytes))
+            return Verdict::Mismatch;
         return Verdict::Verified;
     }
     return Verdict::NotListed;

@@ -1,9 +1,9 @@
 // Game-assembly loading and hand-over.
+#include <fmt/format.h>
+
 #include <array>
 #include <filesystem>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "EngineLauncher/AppliedManifests.h"
 #include "EngineLauncher/CI.h"
@@ -42,7 +42,8 @@ constexpr const char* kEntryMethod = "CreateNew";
 // A file below `folder` by an accepted relative path; absent when the folder or the file is not
 // there. Links below the folder are never followed, so a planted link reads as absent. Raises
 // StreamingAssets::ReaderError when the file is there but cannot be read whole.
-std::optional<std::vector<uint8_t>> ReadBelow(const fs::path& folder, const std::vector<std::string>& components) {
+std::optional<std::vector<uint8_t>> ReadBelow(const fs::path& folder,
+                                              const std::vector<std::string>& components) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return std::nullopt;
     const StreamingAssets::FolderRoot root(folder.string());
@@ -68,7 +69,8 @@ const char* VerdictText(AppliedManifests::Verdict verdict) {
 // ---- File reads ---------------------------------------------------------------------------
 
 std::optional<std::vector<uint8_t>> ready::ReadFileAllBytes(const std::string& strResPath, bool bRootPath) {
-    const std::optional<std::vector<std::string>> components = StreamingAssets::RelativePath::Split(strResPath);
+    const std::optional<std::vector<std::string>> components =
+        StreamingAssets::RelativePath::Split(strResPath);
     if (!components) {
         LogUtils::LogWarning("ReadFileAllBytes refused path \"" + Engine::LogText::Escape(strResPath) + "\"");
         return std::nullopt;
@@ -76,7 +78,8 @@ std::optional<std::vector<uint8_t>> ready::ReadFileAllBytes(const std::string& s
     const std::string persistent = Engine::Application::persistentDataPath();
     // With no persistent-data folder there is no version folder (joining would name the root).
     if (!persistent.empty()) {
-        const fs::path folder = bRootPath ? fs::path(persistent) : fs::path(persistent + std::string(STR_VERSION_DIR));
+        const fs::path folder =
+            bRootPath ? fs::path(persistent) : fs::path(persistent + std::string(STR_VERSION_DIR));
         if (auto bytes = ReadBelow(folder, *components)) return bytes;
     }
     try {
@@ -119,7 +122,8 @@ ready::GameFile ready::ReadGameFile(const std::string& path) {
         try {
             fromFolder = ReadBelow(versionFolder, *components);
         } catch (const std::exception& e) {
-            Engine::Debug::LogError(fmt::format("Game file \"{}\" unreadable: {}", Engine::LogText::Escape(path),
+            Engine::Debug::LogError(fmt::format("Game file \"{}\" unreadable: {}",
+                                                Engine::LogText::Escape(path),
                                                 Engine::LogText::Escape(e.what())));
             file.refused = true;
             return file;
@@ -128,11 +132,11 @@ ready::GameFile ready::ReadGameFile(const std::string& path) {
             // Code from the version folder came with an update package: it runs only when the
             // package's signed manifest vouches for these very bytes.
             const AppliedManifests::Verdict verdict =
-                AppliedManifests::Check(versionFolder, *StreamingAssets::RelativePath::Normalize(path), *fromFolder,
-                                        UpdateSettings::PackagePublicKey());
+                AppliedManifests::Check(versionFolder, *StreamingAssets::RelativePath::Normalize(path),
+                                        *fromFolder, UpdateSettings::PackagePublicKey());
             if (verdict != AppliedManifests::Verdict::Verified) {
-                Engine::Debug::LogError(fmt::format("Game file \"{}\" refused: {}", Engine::LogText::Escape(path),
-                                                    VerdictText(verdict)));
+                Engine::Debug::LogError(fmt::format("Game file \"{}\" refused: {}",
+                                                    Engine::LogText::Escape(path), VerdictText(verdict)));
                 file.refused = true;
                 return file;
             }
@@ -177,7 +181,8 @@ void ready::LoadMetadataBlocks(std::span<const uint8_t> bytes) {
         // Each image gets an array of its own, as the interpreter keeps what it is handed.
         const std::vector<uint8_t> image(block.begin(), block.end());
         // A rejected image only leaves that assembly without extra metadata: the next follows.
-        (void)HotUpdate::RuntimeApi::LoadMetadataForAOTAssembly(image, HotUpdate::HomologousImageMode::SuperSet);
+        (void)HotUpdate::RuntimeApi::LoadMetadataForAOTAssembly(image,
+                                                                HotUpdate::HomologousImageMode::SuperSet);
     }
     if (!contents.stop) return;
     const HotUpdate::MetadataBlockFile::Stop& stop = *contents.stop;
@@ -211,11 +216,11 @@ bool ready::IsEngineGameChanged(const std::vector<uint8_t>& bytes) {
 }
 
 std::string ready::LaunchString() const {
-    const std::array<std::string, 8> values{m_strReviewAppVersion, m_strAppStoreURL, m_strNewsURL,
-                                            m_strChannelSwitchURL, strConfURL_,      strUpdateURL_,
-                                            assemblyMD5(),         GetStringByKey(KEY_LOADRESFAIL)};
-    return fmt::format("{0},{1},{2},{3},{4},{5},{6},{7}", values[0], values[1], values[2], values[3], values[4],
-                       values[5], values[6], values[7]);
+    const std::array<std::string, 8> values{
+        m_strReviewAppVersion, m_strAppStoreURL, m_strNewsURL,  m_strChannelSwitchURL,
+        strConfURL_,           strUpdateURL_,    assemblyMD5(), GetStringByKey(KEY_LOADRESFAIL)};
+    return fmt::format("{0},{1},{2},{3},{4},{5},{6},{7}", values[0], values[1], values[2], values[3],
+                       values[4], values[5], values[6], values[7]);
 }
 
 void ready::HandOverToGame(std::shared_ptr<GameAssembly> loaded) {
@@ -239,8 +244,8 @@ void ready::HandOverToGame(std::shared_ptr<GameAssembly> loaded) {
     const HotUpdate::Type* entry = game->GetType(kEntryType);
     if (entry != nullptr) {
         using HotUpdate::ValueKind;
-        const HotUpdate::MethodInfo* method =
-            entry->GetMethod(kEntryMethod, {ValueKind::Int, ValueKind::Int, ValueKind::String, ValueKind::String});
+        const HotUpdate::MethodInfo* method = entry->GetMethod(
+            kEntryMethod, {ValueKind::Int, ValueKind::Int, ValueKind::String, ValueKind::String});
         if (method == nullptr) {
             Engine::Debug::LogError("Assembly Game GameManager.CreateNew(int, int, string, string) Is Null!");
             ShowGameLoadFailTip();
@@ -305,7 +310,8 @@ Engine::Routine ready::OnLoadGameAssembly() {
     }
     if (!module->bytes) {
         if (!module->refused) {
-            Engine::Debug::LogError(firstArrival ? "Assembly Game bytes Is Null!" : "ReLogin Assembly Game bytes Is Null!");
+            Engine::Debug::LogError(firstArrival ? "Assembly Game bytes Is Null!"
+                                                 : "ReLogin Assembly Game bytes Is Null!");
         }
         ShowGameLoadFailTip();
         co_return;

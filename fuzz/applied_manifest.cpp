@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "EngineLauncher/AppliedManifests.h"
 #include "Platform/Crypto/Sha256.h"
@@ -37,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::vector<uint8_t> signature = Signer().Sign({data, size});
     Fuzz::WriteFile(kept / "7.json", manifest);
-    Fuzz::WriteFile(kept / "7.sig", std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(kContents.data()), kContents.size());
+    Fuzz::WriteFile(kept / "7.sig",
+                    std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(kContents.data()),
+                                         kContents.size());
     const std::string key = Signer().PublicKeyBase64();
 
     const AppliedManifests::Verdict signed_ = AppliedManifests::Check(folder, kName, bytes, key);
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> broken = signature;
     broken[0] ^= 0x01;
-    Fuzz::WriteFile(kept / "7.sig", std::string_view(reinterpret_cast<const char*>(broken.data()), broken.size()));
+    Fuzz::WriteFile(kept / "7.sig",
+                    std::string_view(reinterpret_cast<const char*>(broken.data()), broken.size()));
     Fuzz::Check(AppliedManifests::Check(folder, kName, bytes, key) == AppliedManifests::Verdict::NotListed,
                 "a manifest with a broken signature was read");
     return 0;

@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "EngineLauncher/AppliedManifests.h"
 #include "Platform/Crypto/Sha256.h"
@@ -47,7 +46,8 @@ public:
     static std::string Manifest(int64_t version, const std::vector<std::pair<std::string, Bytes>>& files) {
         nlohmann::json listed = nlohmann::json::array();
         for (const auto& [name, bytes] : files) {
-            listed.push_back({{"name", name}, {"size", bytes.size()}, {"sha256", Crypto::Sha256::Hex(bytes)}});
+            listed.push_back(
+                {{"name", name}, {"size", bytes.size()}, {"sha256", Crypto::Sha256::Hex(bytes)}});
         }
         return nlohmann::json{{"resourceVersion", version}, {"files", listed}}.dump();
     }
@@ -56,9 +56,11 @@ public:
         return std::string(signature.begin(), signature.end());
     }
     // Keeps a manifest under the layout's name `stem` with its signature (or `signature`).
-    void Keep(const std::string& stem, const std::string& manifest, std::optional<std::string> signature = {}) const {
+    void Keep(const std::string& stem, const std::string& manifest,
+              std::optional<std::string> signature = {}) const {
         WriteFile(folder / AppliedManifests::kFolder / (stem + ".json"), manifest);
-        WriteFile(folder / AppliedManifests::kFolder / (stem + ".sig"), signature ? *signature : Signature(manifest));
+        WriteFile(folder / AppliedManifests::kFolder / (stem + ".sig"),
+                  signature ? *signature : Signature(manifest));
     }
     Verdict Check(const Bytes& bytes) const {
         return AppliedManifests::Check(folder, kName, bytes, signer.PublicKeyBase64());
@@ -81,12 +83,20 @@ TEST_F(AppliedManifestsTest, TheNewestVerifiedManifestThatListsTheFileDecides) {
     const std::vector<Case> cases = {
         {"nothing kept", [](AppliedManifestsTest&) {}, kNew, Verdict::NotListed},
         {"one manifest, matching",
-         [](AppliedManifestsTest& t) { t.Keep("1004", Manifest(1004, {{kName, kNew}})); }, kNew, Verdict::Verified},
+         [](AppliedManifestsTest& t) {
+             t.Keep("1004", Manifest(1004, {{kName, kNew}}));
+         },
+         kNew, Verdict::Verified},
         {"one manifest, other bytes of the same size",
-         [](AppliedManifestsTest& t) { t.Keep("1004", Manifest(1004, {{kName, kNew}})); }, kOld, Verdict::Mismatch},
+         [](AppliedManifestsTest& t) {
+             t.Keep("1004", Manifest(1004, {{kName, kNew}}));
+         },
+         kOld, Verdict::Mismatch},
         {"one manifest, a byte more",
-         [](AppliedManifestsTest& t) { t.Keep("1004", Manifest(1004, {{kName, kNew}})); }, Of("module of 10044"),
-         Verdict::Mismatch},
+         [](AppliedManifestsTest& t) {
+             t.Keep("1004", Manifest(1004, {{kName, kNew}}));
+         },
+         Of("module of 10044"), Verdict::Mismatch},
         {"the newer lists it with other bytes: the older does not help",
          [](AppliedManifestsTest& t) {
              t.Keep("1002", Manifest(1002, {{kName, kOld}}));
@@ -133,8 +143,10 @@ TEST_F(AppliedManifestsTest, TheNewestVerifiedManifestThatListsTheFileDecides) {
          },
          kOld, Verdict::Mismatch},
         {"a name that is not the layout's spelling is skipped",
-         [](AppliedManifestsTest& t) { t.Keep("01004", Manifest(1004, {{kName, kNew}})); }, kNew,
-         Verdict::NotListed},
+         [](AppliedManifestsTest& t) {
+             t.Keep("01004", Manifest(1004, {{kName, kNew}}));
+         },
+         kNew, Verdict::NotListed},
         {"a signed manifest that does not parse is skipped",
          [](AppliedManifestsTest& t) {
              t.Keep("1002", Manifest(1002, {{kName, kOld}}));

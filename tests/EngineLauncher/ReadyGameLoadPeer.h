@@ -39,7 +39,9 @@ public:
         r_.nFullPlatformCode = values.fullPlatformCode;
     }
 
-    static void EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes) { ready::EncryptGameDllBytes(bytes); }
+    static void EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes) {
+        ready::EncryptGameDllBytes(bytes);
+    }
     static uint8_t HeadKey() { return ready::GAMEDLL_ENCRYPT_KEY_HEAD(); }
     static uint8_t Key() { return ready::GAMEDLL_ENCRYPT_KEY(); }
     static void LoadMetadataBlocks(std::span<const uint8_t> bytes) { ready::LoadMetadataBlocks(bytes); }

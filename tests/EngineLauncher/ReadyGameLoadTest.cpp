@@ -11,12 +11,11 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "EngineLauncher/AppliedManifests.h"
 #include "EngineLauncher/UpdateSettings.h"
@@ -64,9 +63,10 @@ ProbeRecord& Probe() {
 }  // namespace
 
 // Called by the probe module's CreateNew (resolved when the module is opened).
-extern "C" __attribute__((visibility("default"))) const char* LauncherTestGameProbe(int resVersion, int platform,
-                                                                                   const char* launch,
-                                                                                   const char* server) {
+extern "C" __attribute__((visibility("default"))) const char* LauncherTestGameProbe(int resVersion,
+                                                                                    int platform,
+                                                                                    const char* launch,
+                                                                                    const char* server) {
     ProbeRecord& record = Probe();
     ++record.calls;
     record.shaderHookEmpty = !UIRoot::getShader();
@@ -110,7 +110,8 @@ std::string SampleLastCall() {
     for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
         const HotUpdate::Type* type = (*it)->GetType("GameManager");
         if (type == nullptr) continue;
-        if (const HotUpdate::MethodInfo* lastCall = type->GetMethod("LastCall")) return lastCall->Invoke({}).AsString();
+        if (const HotUpdate::MethodInfo* lastCall = type->GetMethod("LastCall"))
+            return lastCall->Invoke({}).AsString();
     }
     return {};
 }
@@ -154,7 +155,8 @@ public:
         nlohmann::json listed = nlohmann::json::array();
         for (const auto& [name, bytes] : files) {
             WritePersistent("Version/" + name, AsText(bytes));
-            listed.push_back({{"name", name}, {"size", bytes.size()}, {"sha256", Crypto::Sha256::Hex(bytes)}});
+            listed.push_back(
+                {{"name", name}, {"size", bytes.size()}, {"sha256", Crypto::Sha256::Hex(bytes)}});
         }
         KeepManifest(version, nlohmann::json{{"resourceVersion", version}, {"files", listed}}.dump());
     }
@@ -188,8 +190,8 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes LengthField(uint32_t length) {
-    return {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length >> 16),
-            static_cast<uint8_t>(length >> 24)};
+    return {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+            static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
 }
 
 TEST_F(ReadyGameLoadTest, MetadataBlocksAreHandedOverUntilTheirStopIsLogged) {
@@ -204,14 +206,20 @@ TEST_F(ReadyGameLoadTest, MetadataBlocksAreHandedOverUntilTheirStopIsLogged) {
     };
     const std::vector<Case> cases = {
         {"empty file", {}, {}, "Load-ThirdParty-dll tpPos=0 tpSize=0"},
-        {"two blocks and three stray bytes", Concat({twoBlocks, {7, 7, 7}}), {"Shared.Core", "Shared.Net"},
+        {"two blocks and three stray bytes",
+         Concat({twoBlocks, {7, 7, 7}}),
+         {"Shared.Core", "Shared.Net"},
          "Load-ThirdParty-dll tpPos=" + std::to_string(twoBlocks.size()) +
              " tpSize=" + std::to_string(twoBlocks.size() + 3)},
-        {"a length past the end", Concat({HotUpdate::MetadataBlockFile::Write({first}), LengthField(100), {1, 2}}),
+        {"a length past the end",
+         Concat({HotUpdate::MetadataBlockFile::Write({first}), LengthField(100), {1, 2}}),
          {"Shared.Core"},
          "Load-ThirdParty-dll tpPos=" + std::to_string(4 + first.size() + 4) +
              " tpSize=" + std::to_string(4 + first.size() + 4 + 2) + " headLength=100"},
-        {"a zero-length block, then a whole one", HotUpdate::MetadataBlockFile::Write({{}, second}), {"Shared.Net"}, ""},
+        {"a zero-length block, then a whole one",
+         HotUpdate::MetadataBlockFile::Write({{}, second}),
+         {"Shared.Net"},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,15 +331,20 @@ TEST_F(ReadyGameLoadTest, UnscramblingTheBuildStepsModuleGivesTheModuleBack) {
 TEST_F(ReadyGameLoadTest, TheGameRecordsTheVersionPlatformLaunchStringAndServerInfo) {
     WritePersistent("Version/Update.ver", "1.2.3,1007");
     PackInApp({}, PackedSampleGame());
-    const ReadyGameLoadPeer::LaunchValues values{
-        "1.2.9", "https://store.example/app?id=1,2", "https://news.example/", "https://switch.example/",
-        "11;North;https://n.example/;https://n.example/pay;12;Review;https://r.example/;https://r.example/pay", 705};
+    const ReadyGameLoadPeer::LaunchValues values{"1.2.9",
+                                                 "https://store.example/app?id=1,2",
+                                                 "https://news.example/",
+                                                 "https://switch.example/",
+                                                 "11;North;https://n.example/;https://n.example/"
+                                                 "pay;12;Review;https://r.example/;https://r.example/pay",
+                                                 705};
     ReachGameLoad([&] { ReadyGameLoadPeer(launcher()).SetLaunchValues(values); });
     const std::string md5 = Crypto::Md5::Hex(ReadBytes(GAME_MODULE_FILE));
-    const std::string launch = "1.2.9,https://store.example/app?id=1,2,https://news.example/,https://switch.example/," +
-                               launcher().strConfURL() + "," + launcher().strUpdateURL() + "," + md5 + ",Load failed";
-    EXPECT_EQ(SampleLastCall(), "resVersion=1007;platform=705;launch=" + launch + ";server=" + values.serverInfo +
-                                    ";calls=1");
+    const std::string launch =
+        "1.2.9,https://store.example/app?id=1,2,https://news.example/,https://switch.example/," +
+        launcher().strConfURL() + "," + launcher().strUpdateURL() + "," + md5 + ",Load failed";
+    EXPECT_EQ(SampleLastCall(),
+              "resVersion=1007;platform=705;launch=" + launch + ";server=" + values.serverInfo + ";calls=1");
     // The comma in the store address makes nine fields out of eight values.
     EXPECT_EQ(std::count(launch.begin(), launch.end(), ','), 8);
     EXPECT_EQ(ready::assemblyMD5(), md5);
@@ -461,38 +474,46 @@ const Bytes kNotAModule = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'u', 'l'
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadyGameLoadFailureTest,
-    testing::Values(
-        FailureRow{"metadata found nowhere", [](ReadyGameLoadTest&) {}, {"Assembly ThirdParty bytes Is Null!"}, false},
-        FailureRow{"module found nowhere",
-                   [](ReadyGameLoadTest& t) { t.WriteStreamingAsset(kTp1, ""); },
-                   {"Load-ThirdParty-dll tpPos=0 tpSize=0", "Assembly Game bytes Is Null!"}, false},
-        FailureRow{"module found nowhere on a later arrival",
-                   [](ReadyGameLoadTest&) { ready::assemblySize() = 4096; },
-                   {"ReLogin Assembly Game bytes Is Null!"}, false},
-        FailureRow{"bytes that do not load",
-                   [](ReadyGameLoadTest& t) { t.PackInApp({}, Scrambled(kNotAModule)); },
-                   {"Load-ThirdParty-dll tpPos=0 tpSize=0", "Assembly Game Load Fail: BadImageFormatException: *"},
-                   false},
-        FailureRow{"no loaded game module on a later arrival",
-                   [](ReadyGameLoadTest& t) {
-                       t.PackInApp({}, PackedSampleGame());
-                       ready::assemblySize() = static_cast<int>(PackedSampleGame().size());
-                       ready::assemblyMD5() = Crypto::Md5::Hex(ReadBytes(GAME_MODULE_FILE));
-                   },
-                   {"Assembly Game Is Null!"}, false},
-        FailureRow{"an entry of another signature",
-                   [](ReadyGameLoadTest& t) { t.PackInApp({}, Scrambled(ReadBytes(WRONG_SIGNATURE_GAME_MODULE))); },
-                   {"Load-ThirdParty-dll tpPos=0 tpSize=0",
-                    "Assembly Game GameManager.CreateNew(int, int, string, string) Is Null!"},
-                   true},
-        FailureRow{"the entry fails",
-                   [](ReadyGameLoadTest& t) {
-                       Probe().failWith = "no\nsaves";
-                       t.PackInApp({}, PackedProbeGame());
-                   },
-                   {"Load-ThirdParty-dll tpPos=0 tpSize=0",
-                    "Assembly Game CreateNew Fail: TargetInvocationException: CreateNew threw *"},
-                   true}),
+    testing::Values(FailureRow{"metadata found nowhere",
+                               [](ReadyGameLoadTest&) {},
+                               {"Assembly ThirdParty bytes Is Null!"},
+                               false},
+                    FailureRow{"module found nowhere",
+                               [](ReadyGameLoadTest& t) { t.WriteStreamingAsset(kTp1, ""); },
+                               {"Load-ThirdParty-dll tpPos=0 tpSize=0", "Assembly Game bytes Is Null!"},
+                               false},
+                    FailureRow{"module found nowhere on a later arrival",
+                               [](ReadyGameLoadTest&) { ready::assemblySize() = 4096; },
+                               {"ReLogin Assembly Game bytes Is Null!"},
+                               false},
+                    FailureRow{"bytes that do not load",
+                               [](ReadyGameLoadTest& t) { t.PackInApp({}, Scrambled(kNotAModule)); },
+                               {"Load-ThirdParty-dll tpPos=0 tpSize=0",
+                                "Assembly Game Load Fail: BadImageFormatException: *"},
+                               false},
+                    FailureRow{"no loaded game module on a later arrival",
+                               [](ReadyGameLoadTest& t) {
+                                   t.PackInApp({}, PackedSampleGame());
+                                   ready::assemblySize() = static_cast<int>(PackedSampleGame().size());
+                                   ready::assemblyMD5() = Crypto::Md5::Hex(ReadBytes(GAME_MODULE_FILE));
+                               },
+                               {"Assembly Game Is Null!"},
+                               false},
+                    FailureRow{"an entry of another signature",
+                               [](ReadyGameLoadTest& t) {
+                                   t.PackInApp({}, Scrambled(ReadBytes(WRONG_SIGNATURE_GAME_MODULE)));
+                               },
+                               {"Load-ThirdParty-dll tpPos=0 tpSize=0",
+                                "Assembly Game GameManager.CreateNew(int, int, string, string) Is Null!"},
+                               true},
+                    FailureRow{"the entry fails",
+                               [](ReadyGameLoadTest& t) {
+                                   Probe().failWith = "no\nsaves";
+                                   t.PackInApp({}, PackedProbeGame());
+                               },
+                               {"Load-ThirdParty-dll tpPos=0 tpSize=0",
+                                "Assembly Game CreateNew Fail: TargetInvocationException: CreateNew threw *"},
+                               true}),
     [](const testing::TestParamInfo<FailureRow>& info) {
         std::string name = info.param.name;
         for (char& c : name) {
@@ -579,9 +600,10 @@ INSTANTIATE_TEST_SUITE_P(
                      c.PackInVersionFolder({{kTp1, {}}});
                      c.WritePersistent(std::string("Version/") + kEg1, AsText(eg1));
                      const std::string manifest =
-                         nlohmann::json{{"resourceVersion", 1006},
-                                        {"files",
-                                         {{{"name", kEg1}, {"size", eg1.size()}, {"sha256", Crypto::Sha256::Hex(eg1)}}}}}
+                         nlohmann::json{
+                             {"resourceVersion", 1006},
+                             {"files",
+                              {{{"name", kEg1}, {"size", eg1.size()}, {"sha256", Crypto::Sha256::Hex(eg1)}}}}}
                              .dump();
                      c.KeepManifest(1006, manifest, /*breakSignature=*/true);
                  },
@@ -602,7 +624,8 @@ TEST_F(ReadyGameLoadTest, ReadFileAllBytesKeepsEveryPathInsideItsFolder) {
     WritePersistent("data/root.txt", "root");
     WriteStreamingAsset("data/b.txt", "packed");
     WritePersistent("outside.txt", "secret");
-    std::filesystem::create_symlink(persistentDataPath / "outside.txt", persistentDataPath / "Version/data/link.txt");
+    std::filesystem::create_symlink(persistentDataPath / "outside.txt",
+                                    persistentDataPath / "Version/data/link.txt");
     WriteStreamingAsset("data/link.txt", "packed link");
     utilInterface->SetFile("data/c.txt", Bytes{'j'});
     StartLauncher();
@@ -640,7 +663,8 @@ TEST_F(ReadyGameLoadTest, GameDataPathsJoinTheStreamingAssetsPath) {
     StartLauncher();
     settings.streamingAssetsPath = "https://cdn.example/assets";
     ApplySettings();
-    EXPECT_EQ(launcher().GetGameDataPath("android/clr/eg1.bin"), "https://cdn.example/assets/android/clr/eg1.bin");
+    EXPECT_EQ(launcher().GetGameDataPath("android/clr/eg1.bin"),
+              "https://cdn.example/assets/android/clr/eg1.bin");
     EXPECT_EQ(launcher().GetGameDataPath("/abs/eg1.bin"), "/abs/eg1.bin");
     EXPECT_EQ(launcher().GetGameDataPathWithRandomParam("a.bin"),
               "https://cdn.example/assets/a.bin" + launcher().GetRandomParam());
