@@ -500,8 +500,13 @@ private:
     static uint8_t GAMEDLL_ENCRYPT_KEY();
     // The relative path of a game file: "<osDir>/clr/<name>", the name mapped through dictManifest.
     std::string GameFilePath(const std::string& name) const;
-    // One game file as the game load takes it. `refused` is set when a file was found in the
-    // version folder but failed its check (or could not be read); the bytes are then absent.
+    // One game file as the game load takes it: the search of ReadFileAllBytes, except that a file
+    // from the version folder must be vouched for by a verified kept manifest (AppliedManifests).
+    // The check sits here rather than in ReadFileAllBytes because these are the bytes that run as
+    // code, and because the load must tell a refused file (repair) from a missing one, which a
+    // plain "bytes or none" cannot say. `refused` is set when a file was found in the version
+    // folder but failed its check or could not be read; the bytes are then absent, and the app's
+    // own copies are not tried in its place.
     struct GameFile {
         std::optional<std::vector<uint8_t>> bytes;
         bool refused = false;
