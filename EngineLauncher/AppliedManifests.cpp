@@ -1,23 +1,95 @@
 #include "EngineLauncher/AppliedManifests.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <system_error>
+#include <vector>
 
+#include "Platform/Crypto/Base64.h"
+#include "Platform/Crypto/Ed25519.h"
+#include "Platform/Crypto/Sha256.h"
 #include "Platform/Engine/JsonReader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> ReadWhole(const fs::path& path) {
+// A manifest lists a package's files; anything near this size is not one of ours.
+constexpr uintmax_t kMaxManifestBytes = 16u * 1024 * 1024;
+
+std::optional<std::string> ReadWhole(const fs::path& path, uintmax_t limit = kMaxManifestBytes) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(path, ec))) return std::nullopt;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > limit) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return text;
+}
+
+std::span<const uint8_t> AsBytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The resource versions kept in the layout ("<N>.json" with N plain decimal digits), newest first.
+std::vector<int64_t> KeptVersions(const fs::path& kept) {
+    std::vector<int64_t> versions;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(kept, ec))) return versions;
+    for (fs::directory_iterator it(kept, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (name.extension() != ".json") continue;
+        const std::string stem = name.stem().string();
+        if (stem.empty() || stem.size() > 18) continue;
+        if (!std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const int64_t version = std::stoll(stem);
+        // "0012.json" is not the layout's spelling of 12: only the canonical name counts.
+        if (std::to_string(version) != stem) continue;
+        versions.push_back(version);
+    }
+    std::sort(versions.begin(), versions.end(), std::greater<>());
+    return versions;
+}
+
+struct ListedFile {
+    uint64_t size = 0;
+    std::string sha256;
+};
+
+// The entry of `name` in a verified manifest made for `version`; none when the manifest does not
+// parse, names another version (a kept manifest renamed to pass for a newer one) or does not
+// list the name.
+std::optional<ListedFile> FindListed(const std::string& manifest, int64_t version, std::string_view name) {
+    const auto json = Engine::JsonReader::Parse<nlohmann::json>(manifest);
+    if (!json || !json->is_object()) return std::nullopt;
+    const auto declared = json->find("resourceVersion");
+    if (declared == json->end() || !declared->is_number_integer() || declared->get<int64_t>() != version) {
+        return std::nullopt;
+    }
+    const auto files = json->find("files");
+    if (files == json->end() || !files->is_array()) return std::nullopt;
+    for (const auto& entry : *files) {
+        if (!entry.is_object()) continue;
+        const auto entryName = entry.find("name");
+        if (entryName == entry.end() || !entryName->is_string() ||
+            entryName->get_ref<const std::string&>() != name) {
+            continue;
+        }
+        const auto size = entry.find("size");
+        const auto sha = entry.find("sha256");
+        if (size == entry.end() || !size->is_number_unsigned() || sha == entry.end() || !sha->is_string()) {
+            // A listing that names the file but cannot vouch for it matches no bytes.
+            return ListedFile{UINT64_MAX, {}};
+        }
+        return ListedFile{size->get<uint64_t>(), sha->get<std::string>()};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -48,8 +120,25 @@ bool AppliedManifests::Keep(const fs::path& folder, std::string* problem) {
     return true;
 }
 
-AppliedManifests::Verdict AppliedManifests::Check(const fs::path& /*folder*/, std::string_view /*relativeName*/,
-                                                  std::span<const uint8_t> /*bytes*/,
-                                                  std::string_view /*publicKeyBase64*/) {
+AppliedManifests::Verdict AppliedManifests::Check(const fs::path& folder, std::string_view relativeName,
+                                                  std::span<const uint8_t> bytes,
+                                                  std::string_view publicKeyBase64) {
+    const std::optional<std::vector<uint8_t>> key = Crypto::Base64::Decode(publicKeyBase64);
+    if (!key || key->size() != Crypto::Ed25519::kPublicKeySize) return Verdict::NoKey;
+
+    for (const int64_t version : KeptVersions(folder / kFolder)) {
+        const fs::path base = folder / kFolder / std::to_string(version);
+        const std::optional<std::string> manifest =
+            ReadWhole(fs::path(base).concat(".json"), kMaxManifestBytes);
+        const std::optional<std::string> signature =
+            ReadWhole(fs::path(base).concat(".sig"), kMaxManifestBytes);
+        if (!manifest || !signature) continue;
+        if (!Crypto::Ed25519::Verify(*key, AsBytes(*manifest), AsBytes(*signature))) continue;
+        const std::optional<ListedFile> listed = FindListed(*manifest, version, relativeName);
+        if (!listed) continue;
+        if (listed->size != bytes.size() || listed->sha256 != Crypto::Sha256::Hex(bytes))
+            return Verdict::Mismatch;
+        return Verdict::Verified;
+    }
     return Verdict::NotListed;
 }

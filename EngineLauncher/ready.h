@@ -278,6 +278,16 @@ public:
     // (update: public section end)
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
+    // A file by relative path: the version folder (or, with bRootPath, the persistent-data
+    // folder itself) first, then the app's packed files, then the Java side's "LoadFile". A path
+    // that would leave its folder reads as absent. A read error of a file in the folder raises.
+    std::optional<std::vector<uint8_t>> ReadFileAllBytes(const std::string& strResPath, bool bRootPath);
+    // The Java side's "LoadFile" for a relative path; absent when the call fails or the path
+    // would leave the app's files.
+    std::optional<std::vector<uint8_t>> LoadDataFile(const std::string& strPath);
+    // The streaming-assets path joined with the file path (an absolute path replaces it).
+    std::string GetGameDataPath(const std::string& strFilePath) const;
+    std::string GetGameDataPathWithRandomParam(const std::string& strFilePath) const;
     // (game load: public section end)
 
 protected:
@@ -483,6 +493,48 @@ private:
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
     // The load and the hand-over, started by the success road.
     Engine::Routine OnLoadGameAssembly();
+    // The scrambler, in place; an absent array is left alone. Its parameters (the two keys among
+    // them) are deployment settings shared with the build step (UpdateSettings::Scrambler).
+    static void EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes);
+    static uint8_t GAMEDLL_ENCRYPT_KEY_HEAD();
+    static uint8_t GAMEDLL_ENCRYPT_KEY();
+    // The relative path of a game file: "<osDir>/clr/<name>", the name mapped through dictManifest.
+    std::string GameFilePath(const std::string& name) const;
+    // One game file as the game load takes it: the search of ReadFileAllBytes, except that a file
+    // from the version folder must be vouched for by a verified kept manifest (AppliedManifests).
+    // The check sits here rather than in ReadFileAllBytes because these are the bytes that run as
+    // code, and because the load must tell a refused file (repair) from a missing one, which a
+    // plain "bytes or none" cannot say. `refused` is set when a file was found in the version
+    // folder but failed its check or could not be read; the bytes are then absent, and the app's
+    // own copies are not tried in its place.
+    struct GameFile {
+        std::optional<std::vector<uint8_t>> bytes;
+        bool refused = false;
+    };
+    GameFile ReadGameFile(const std::string& path);
+    // The web player's fetch of a game file: the retry unit, looked at once a frame until loaded.
+    Engine::Routine FetchGameFile(std::string path, std::shared_ptr<GameFile> out);
+    // Hands every block of "tp1.bin" to the interpreter, logging where the blocks stop.
+    static void LoadMetadataBlocks(std::span<const uint8_t> bytes);
+    // The game module a run found or loaded (defined with the loader's types in the source file).
+    struct GameAssembly;
+    // Loads the unscrambled module and remembers its size and MD5; none (logged, the failure
+    // tip shown) when the bytes do not load.
+    std::shared_ptr<GameAssembly> LoadGameAssembly(const std::vector<uint8_t>& bytes);
+    // Whether the module differs from the one loaded in this process.
+    static bool IsEngineGameChanged(const std::vector<uint8_t>& bytes);
+    // Finds the entry type and calls it with the launch values (or shows the failure tip).
+    void HandOverToGame(std::shared_ptr<GameAssembly> assembly);
+    // The eight launch values joined with ",", unquoted.
+    std::string LaunchString() const;
+    // A failed game load: the repair or quit question, so the player is not left on the screen.
+    void ShowGameLoadFailTip();
+    // The tip of a module that changed since it was loaded: its button quits.
+    void ShowEngineGameChangeTip();
+    // The web player's retry unit of the file being fetched; none otherwise.
+    std::shared_ptr<RetryHttpGetUnit> PreLoadTPDll;
+    // Runs of the game load in this component (diagnostics, read by tests).
+    int nGameLoadRuns_ = 0;
     // (game load: private section end)
 
     // ---- readyStrings.cpp --------------------------------------------------------------------
