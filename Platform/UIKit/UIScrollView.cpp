@@ -194,7 +194,7 @@ void UIScrollView::UpdateScrollbars(bool recalculateBounds) {
         hx -= p->clipSoftness().x;
         hy -= p->clipSoftness().y;
     }
-    const bool wrap = m_Use_WrapContent && m_WrapContent;
+    const bool wrap = WrapContent() != nullptr;
     const Engine::Vector3 local = transform()->localPosition();
     if (horizontal != nullptr && b.max.x > b.min.x) {
         if (wrap && movement == Movement::Horizontal) {
@@ -409,7 +409,7 @@ void UIScrollView::Press_ScrollBar_Vertical(Engine::GameObject*, bool isPressed)
 
 void UIScrollView::OnScrollBar_Horizontal() {
     if (!shouldMoveHorizontally()) return;
-    const bool moved = m_Use_WrapContent && m_WrapContent && movement == Movement::Horizontal
+    const bool moved = WrapContent() != nullptr && movement == Movement::Horizontal
                            ? OnScrollBar_WrapContent()
                            : OnScrollBar_Inner();
     if (moved) m_ChangeHorizontalBar = true;
@@ -417,7 +417,7 @@ void UIScrollView::OnScrollBar_Horizontal() {
 
 void UIScrollView::OnScrollBar_Vertical() {
     if (!shouldMoveVertically()) return;
-    const bool moved = m_Use_WrapContent && m_WrapContent && movement == Movement::Vertical
+    const bool moved = WrapContent() != nullptr && movement == Movement::Vertical
                            ? OnScrollBar_WrapContent()
                            : OnScrollBar_Inner();
     if (moved) m_ChangeVerticalBar = true;
