@@ -374,9 +374,10 @@ void UIScrollView::WireScrollBars() {
                            }));
         if (mPressWiredHorizontal.get() != bar) {
             mPressWiredHorizontal = bar;
-            UIEventListener::Get(bar->gameObject())->onPress.push_back([self](Engine::GameObject* go, bool pressed) {
-                if (UIScrollView* view = self.get()) view->Press_ScrollBar_Horizantal(go, pressed);
-            });
+            UIEventListener::Get(bar->gameObject())
+                ->onPress.push_back([self](Engine::GameObject* go, bool pressed) {
+                    if (UIScrollView* view = self.get()) view->Press_ScrollBar_Horizantal(go, pressed);
+                });
         }
     }
     if (UIProgressBar* bar = verticalScrollBar.get()) {
@@ -385,9 +386,10 @@ void UIScrollView::WireScrollBars() {
                            }));
         if (mPressWiredVertical.get() != bar) {
             mPressWiredVertical = bar;
-            UIEventListener::Get(bar->gameObject())->onPress.push_back([self](Engine::GameObject* go, bool pressed) {
-                if (UIScrollView* view = self.get()) view->Press_ScrollBar_Vertical(go, pressed);
-            });
+            UIEventListener::Get(bar->gameObject())
+                ->onPress.push_back([self](Engine::GameObject* go, bool pressed) {
+                    if (UIScrollView* view = self.get()) view->Press_ScrollBar_Vertical(go, pressed);
+                });
         }
     }
     for (UIProgressBar* bar : {horizontalScrollBar.get(), verticalScrollBar.get()}) {
@@ -417,9 +419,8 @@ void UIScrollView::OnScrollBar_Horizontal() {
 
 void UIScrollView::OnScrollBar_Vertical() {
     if (!shouldMoveVertically()) return;
-    const bool moved = WrapContent() != nullptr && movement == Movement::Vertical
-                           ? OnScrollBar_WrapContent()
-                           : OnScrollBar_Inner();
+    const bool moved = WrapContent() != nullptr && movement == Movement::Vertical ? OnScrollBar_WrapContent()
+                                                                                  : OnScrollBar_Inner();
     if (moved) m_ChangeVerticalBar = true;
 }
 
@@ -499,8 +500,10 @@ void UIScrollView::Set_ScrollBarAlphaRate(float fg, float bg, float thumb) {
 }
 
 void UIScrollView::ViewScrollBarAlpha() {
-    if (UIProgressBar* bar = horizontalScrollBar.get(); bar != nullptr && shouldMoveHorizontally()) bar->InitAlpha();
-    if (UIProgressBar* bar = verticalScrollBar.get(); bar != nullptr && shouldMoveVertically()) bar->InitAlpha();
+    if (UIProgressBar* bar = horizontalScrollBar.get(); bar != nullptr && shouldMoveHorizontally())
+        bar->InitAlpha();
+    if (UIProgressBar* bar = verticalScrollBar.get(); bar != nullptr && shouldMoveVertically())
+        bar->InitAlpha();
 }
 
 void UIScrollView::ResizeSlideCollider(float scaleX) {

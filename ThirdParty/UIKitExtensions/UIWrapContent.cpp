@@ -114,7 +114,8 @@ void UIWrapContent::HideDivideItem() {
 int UIWrapContent::ActiveChildCount() const {
     int count = 0;
     for (const auto& child : mChildren) {
-        if (Engine::Transform* item = child.get(); item != nullptr && item->gameObject()->activeSelf()) ++count;
+        if (Engine::Transform* item = child.get(); item != nullptr && item->gameObject()->activeSelf())
+            ++count;
     }
     return count;
 }
@@ -205,8 +206,8 @@ void UIWrapContent::StartScroll(bool _continue, int _startIndex, bool changeMome
             d = panel->width() + 1 < static_cast<double>(itemSize) * (maxIndex + 1) ? Wn + H + T : Wn + H;
         }
         const Engine::Vector3 start = mHorizontal ? Engine::Vector3(d, 0, 0) : Engine::Vector3(0, d, 0);
-        view->Set_WrapContent_InitPos(start, {static_cast<double>(mDiff_SpringPanel.x),
-                                              static_cast<double>(mDiff_SpringPanel.y)});
+        view->Set_WrapContent_InitPos(
+            start, {static_cast<double>(mDiff_SpringPanel.x), static_cast<double>(mDiff_SpringPanel.y)});
         changeMaxIndex = false;
     }
 
@@ -222,7 +223,8 @@ void UIWrapContent::StartScroll(bool _continue, int _startIndex, bool changeMome
         }
         view->MoveTarget(mHorizontal ? Engine::Vector3(b, 0, 0) : Engine::Vector3(0, b, 0));
         if (changeMomentum) {
-            view->SetCurrentMomentum(mHorizontal ? Engine::Vector3(0.0005, 0, 0) : Engine::Vector3(0, -0.0005, 0));
+            view->SetCurrentMomentum(mHorizontal ? Engine::Vector3(0.0005, 0, 0)
+                                                 : Engine::Vector3(0, -0.0005, 0));
             view->SetMoving(true);
         }
         Engine::WeakRef<UIWrapContent> self(this);
@@ -256,9 +258,9 @@ void UIWrapContent::Jump(int index) {
             continue;
         }
         const int entry = index + static_cast<int>(i);
-        const Engine::Vector3 position = mHorizontal
-                                             ? Engine::Vector3(static_cast<double>(entry) * itemSize, 0, 0)
-                                             : Engine::Vector3(0, static_cast<double>(maxIndex - entry) * itemSize, 0);
+        const Engine::Vector3 position =
+            mHorizontal ? Engine::Vector3(static_cast<double>(entry) * itemSize, 0, 0)
+                        : Engine::Vector3(0, static_cast<double>(maxIndex - entry) * itemSize, 0);
         item->SetLocalPosition(position);
         mPos.push_back(position);
         UpdateItem(item, static_cast<int>(i));
@@ -297,7 +299,8 @@ void UIWrapContent::ResetChildPositionsPublic(float resetPos) {
             continue;
         }
         const double step = static_cast<double>(i) * itemSize;
-        const Engine::Vector3 position = mHorizontal ? Engine::Vector3(step, 0, 0) : Engine::Vector3(0, resetPos - step, 0);
+        const Engine::Vector3 position =
+            mHorizontal ? Engine::Vector3(step, 0, 0) : Engine::Vector3(0, resetPos - step, 0);
         item->SetLocalPosition(position);
         mPos.push_back(position);
         UpdateItem(item, static_cast<int>(i));
@@ -319,7 +322,8 @@ void UIWrapContent::ResetChildPositions(int startIndex) {
             continue;
         }
         const double step = static_cast<double>(i) * itemSize;
-        const Engine::Vector3 position = mHorizontal ? Engine::Vector3(step, 0, 0) : Engine::Vector3(0, -step, 0);
+        const Engine::Vector3 position =
+            mHorizontal ? Engine::Vector3(step, 0, 0) : Engine::Vector3(0, -step, 0);
         item->SetLocalPosition(position);
         mPos.push_back(position);
         UpdateItem(item, static_cast<int>(i));
@@ -345,13 +349,15 @@ void UIWrapContent::SortAlphabetically() {
     auto name = [](const Engine::WeakRef<Engine::Transform>& t) {
         return t ? t->gameObject()->name() : std::string();
     };
-    std::stable_sort(mChildren.begin(), mChildren.end(), [&](const auto& a, const auto& b) { return name(a) < name(b); });
+    std::stable_sort(mChildren.begin(), mChildren.end(),
+                     [&](const auto& a, const auto& b) { return name(a) < name(b); });
     ResetChildPositions(0);
 }
 
 void UIWrapContent::OnMove(UIPanel*) { WrapContent(); }
 
-void UIWrapContent::WrapHorizontal(Engine::Transform* item, int i, double centre, double extents, double span) {
+void UIWrapContent::WrapHorizontal(Engine::Transform* item, int i, double centre, double extents,
+                                   double span) {
     Engine::Vector3 position = item->localPosition();
     const double dist = position.x - centre;
     if (dist < -extents || dist > extents) {
@@ -428,7 +434,8 @@ void UIWrapContent::WrapContent() {
     cullContent = maxIndex >= k;
     if (mHorizontal) {
         for (int i = 0; i < k; ++i) {
-            if (Engine::Transform* item = mChildren[i].get()) WrapHorizontal(item, i, centre.x, extents, span);
+            if (Engine::Transform* item = mChildren[i].get())
+                WrapHorizontal(item, i, centre.x, extents, span);
         }
     } else {
         for (int i = static_cast<int>(mPos.size()); i < k; ++i) {

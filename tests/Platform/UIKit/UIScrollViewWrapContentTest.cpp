@@ -87,13 +87,13 @@ TEST_F(UIScrollViewWrapContentTest, ShouldMoveMeasuresAListByItsItemsAndOtherCon
         bool expected;
     };
     const std::vector<Case> cases = {
-        {true, 100, 10, true},   // 1000 - 600 > 0
-        {true, 100, 6, false},   // exactly fits
-        {true, 100, 7, true},    // one item over
-        {true, 100, 0, false},   // no active item
-        {true, 61, 10, true},    // 610 - 600
-        {true, 60, 10, false},   // 600 - 600
-        {false, 100, 6, true},   // without the list the filler's 2000 counts
+        {true, 100, 10, true},  // 1000 - 600 > 0
+        {true, 100, 6, false},  // exactly fits
+        {true, 100, 7, true},   // one item over
+        {true, 100, 0, false},  // no active item
+        {true, 61, 10, true},   // 610 - 600
+        {true, 60, 10, false},  // 600 - 600
+        {false, 100, 6, true},  // without the list the filler's 2000 counts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.useList << " " << c.itemSize << " x " << c.count);
@@ -111,7 +111,8 @@ TEST_F(UIScrollViewWrapContentTest, ShouldMoveRoundsTheContentOverhangHalvesToEv
         double panelHeight;
         bool expected;
     };
-    const std::vector<Case> cases = {{0.25, 2000, false}, {0.75, 2000, true}, {0, 2000, false}, {0, 1999, true}};
+    const std::vector<Case> cases = {
+        {0.25, 2000, false}, {0.75, 2000, true}, {0, 2000, false}, {0, 1999, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.softness << " / " << c.panelHeight);
         panel->SetClipSoftness({c.softness, c.softness});
@@ -186,11 +187,10 @@ TEST_F(UIScrollViewWrapContentTest, TheBarShowsWhereTheViewStandsBetweenTheLists
         float amount;
     };
     const std::vector<Case> cases = {
-        {-550, kStart, kEnd, 0},  {-450, kStart, kEnd, 0.5f}, {-350, kStart, kEnd, 1},
-        {-500, kStart, kEnd, 0.25f},
-        {-300, kStart, kEnd, 1},  // past the end: clamped
-        {-700, kStart, kEnd, 0},  // before the start: clamped
-        {-400, -400, -400, 0},    // start equals end: nowhere to scroll
+        {-550, kStart, kEnd, 0},     {-450, kStart, kEnd, 0.5f}, {-350, kStart, kEnd, 1},
+        {-500, kStart, kEnd, 0.25f}, {-300, kStart, kEnd, 1},  // past the end: clamped
+        {-700, kStart, kEnd, 0},                               // before the start: clamped
+        {-400, -400, -400, 0},                                 // start equals end: nowhere to scroll
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
@@ -227,7 +227,8 @@ TEST_F(UIScrollViewWrapContentTest, ADraggedBarSpringsTheViewToTheStartTheMiddle
         EXPECT_EQ(spring->strength, 8);
 
         Step(kFrame);
-        EXPECT_NEAR(view->transform()->localPosition().y, -500 + (c.target + 500) * (1 - std::exp(-8 * kFrame)), 1e-6);
+        EXPECT_NEAR(view->transform()->localPosition().y,
+                    -500 + (c.target + 500) * (1 - std::exp(-8 * kFrame)), 1e-6);
         ASSERT_TRUE(RunUntil([&] { return !spring->enabled(); }, 600));
         EXPECT_EQ(view->transform()->localPosition(), Vector3(0, c.target, 0));
         EXPECT_EQ(panel->clipOffset(), Vector2(0, -c.target));
@@ -278,8 +279,11 @@ TEST_F(UIScrollViewWrapContentTest, AlphaScalesEachPartByItsMaximumAndReadsBackT
         float readBack;
     };
     bar->Set_AlphaRate(0, 0.3f, 1);
-    const std::vector<Case> cases = {
-        {0.5f, 0, 0.15f, 0.5f, 0.5f}, {1, 0, 0.3f, 1, 1}, {0, 0, 0, 0, 0}, {1.5f, 0, 0.3f, 1, 1}, {-1, 0, 0, 0, 0}};
+    const std::vector<Case> cases = {{0.5f, 0, 0.15f, 0.5f, 0.5f},
+                                     {1, 0, 0.3f, 1, 1},
+                                     {0, 0, 0, 0, 0},
+                                     {1.5f, 0, 0.3f, 1, 1},
+                                     {-1, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         bar->SetAlpha(c.value);
@@ -305,7 +309,8 @@ TEST_F(UIScrollViewWrapContentTest, ABarReadsItsPartsUntilAnAlphaIsWritten) {
 
 TEST_F(UIScrollViewWrapContentTest, ViewScrollBarAlphaShowsOnlyTheBarsOfAxesThatNeedScrolling) {
     auto* horizontal = Engine::GameObject::Create("HBar")->AddComponent<UIScrollBar>();
-    horizontal->foregroundWidget = Engine::GameObject::Create("HThumb", horizontal->gameObject())->AddComponent<UISprite>();
+    horizontal->foregroundWidget =
+        Engine::GameObject::Create("HThumb", horizontal->gameObject())->AddComponent<UISprite>();
     view->horizontalScrollBar = horizontal;
     view->SetUse_WrapContent(true);
     list->count = 5;
@@ -401,9 +406,9 @@ TEST_F(UIScrollViewWrapContentTest, ResizeSlideColliderScalesTheFirstWidthOnce) 
         double expected;
     };
     const std::vector<Case> cases = {
-        {40, 1080, 73.2},  // 40 * 1.83
+        {40, 1080, 73.2},    // 40 * 1.83
         {360, 1080, 658.8},  // exactly a third
-        {361, 1080, 361},  // wider than a third: left alone
+        {361, 1080, 361},    // wider than a third: left alone
         {40, 90, 40},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "ThirdParty/UIKitExtensions/UIWrapContent.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "Platform/UIKit/UIPanel.h"
 #include "Platform/UIKit/UIScrollBar.h"
 #include "Platform/UIKit/UIScrollView.h"
+#include "ThirdParty/UIKitExtensions/UIWrapContent.h"
 #include "tests/Platform/UIKit/UIKitTestBase.h"
 
 namespace {
@@ -55,7 +54,8 @@ protected:
         panel->SetClipSoftness({0, 0});
         panel->SetRect(0, 0, shape.panelWidth, shape.panelHeight);
         view = shape.recording ? go->AddComponent<RecordingScrollView>() : go->AddComponent<UIScrollView>();
-        view->movement = shape.horizontal ? UIScrollView::Movement::Horizontal : UIScrollView::Movement::Vertical;
+        view->movement =
+            shape.horizontal ? UIScrollView::Movement::Horizontal : UIScrollView::Movement::Vertical;
         bar = Engine::GameObject::Create("Bar")->AddComponent<UIScrollBar>();
         if (shape.horizontal) {
             view->horizontalScrollBar = bar;
@@ -63,7 +63,8 @@ protected:
             view->verticalScrollBar = bar;
         }
         auto* listObject = Engine::GameObject::Create("List", go);
-        for (int i = 0; i < shape.items; ++i) items.push_back(Engine::GameObject::Create("Item" + std::to_string(i), listObject));
+        for (int i = 0; i < shape.items; ++i)
+            items.push_back(Engine::GameObject::Create("Item" + std::to_string(i), listObject));
         list = listObject->AddComponent<UIWrapContent>();
         list->onInitializeItem = [this](Engine::GameObject* item, int wrapIndex, int realIndex) {
             fills.push_back({item, wrapIndex, realIndex});
@@ -336,10 +337,9 @@ TEST_F(UIWrapContentTest, DraggingSwitchesOffWhileEveryEntryFits) {
         bool enabled;
     };
     const std::vector<Case> cases = {
-        {3, 0, false}, {6, 0, false},  // 600 >= 600
-        {7, 0, true},  {20, 0, true},
-        {3, 0, false},                 // a new count clears the sticky switch
-        {6, 4, true},                  // the divider's 40 no longer fits
+        {3, 0, false}, {6, 0, false},                 // 600 >= 600
+        {7, 0, true},  {20, 0, true}, {3, 0, false},  // a new count clears the sticky switch
+        {6, 4, true},                                 // the divider's 40 no longer fits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " / " << c.divideIndex);
@@ -407,16 +407,24 @@ TEST_F(UIWrapContentTest, JumpToIndexSetsTheDragAmountAlongTheListsAxis) {
         std::optional<std::pair<float, float>> amount;
     };
     const std::vector<Case> cases = {
-        {false, 10, 9, std::pair{0.0f, 1.0f}},     {false, 10, 0, std::pair{0.0f, 0.0f}},
-        {false, 10, 3, std::pair{0.0f, 3.0f / 9}}, {true, 10, 9, std::pair{1.0f, 0.0f}},
-        {true, 10, 6, std::pair{6.0f / 9, 0.0f}},  {false, 1, 0, std::pair{0.0f, 0.0f}},  // no division by 0
-        {false, 10, -1, std::nullopt},             {false, 10, 10, std::nullopt},
+        {false, 10, 9, std::pair{0.0f, 1.0f}},
+        {false, 10, 0, std::pair{0.0f, 0.0f}},
+        {false, 10, 3, std::pair{0.0f, 3.0f / 9}},
+        {true, 10, 9, std::pair{1.0f, 0.0f}},
+        {true, 10, 6, std::pair{6.0f / 9, 0.0f}},
+        {false, 1, 0, std::pair{0.0f, 0.0f}},  // no division by 0
+        {false, 10, -1, std::nullopt},
+        {false, 10, 10, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.horizontal << " " << c.count << " " << c.index);
         items.clear();
         shown.clear();
-        Build({.horizontal = c.horizontal, .items = 8, .panelWidth = 300, .panelHeight = 300, .recording = true});
+        Build({.horizontal = c.horizontal,
+               .items = 8,
+               .panelWidth = 300,
+               .panelHeight = 300,
+               .recording = true});
         list->SetMaxIndex(c.count);
         auto* recording = static_cast<RecordingScrollView*>(view);
         recording->calls.clear();
@@ -517,7 +525,9 @@ TEST_F(UIWrapContentTest, AListWithoutAScrollViewWarnsOnceAndDoesNothing) {
         log.Clear();
         c.call();
         EXPECT_EQ(log.Count(Engine::LogType::Warning), 1) << c.operation;
-        EXPECT_EQ(log.Count(Engine::LogType::Warning, std::string("UIWrapContent.") + c.operation + ": no scroll view with a panel"), 1)
+        EXPECT_EQ(log.Count(Engine::LogType::Warning,
+                            std::string("UIWrapContent.") + c.operation + ": no scroll view with a panel"),
+                  1)
             << c.operation;
     }
     EXPECT_EQ(lonely->maxIndex, 0);
