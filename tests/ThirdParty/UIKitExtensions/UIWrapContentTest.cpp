@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/UIKit/BoxCollider.h"
 #include "Platform/UIKit/UICenterOnChild.h"
 #include "Platform/UIKit/UIPanel.h"
 #include "Platform/UIKit/UIScrollBar.h"
 #include "Platform/UIKit/UIScrollView.h"
+#include "Platform/UIKit/UISprite.h"
 #include "ThirdParty/UIKitExtensions/UIWrapContent.h"
 #include "tests/Platform/UIKit/UIKitTestBase.h"
 
@@ -141,8 +143,40 @@ TEST_F(UIWrapContentTest, InitScrollFindsTheViewTakesEveryChildAndSetsTheBarsUp)
     EXPECT_TRUE(view->Use_WrapContent());
     EXPECT_EQ(view->WrapContent(), list);
     EXPECT_EQ(list->children().size(), 8u);
+
+    // Foreground hidden, background faint, thumb full; the bar's touch area 1.83 times as wide.
+    auto* foreground = Engine::GameObject::Create("Fg", bar->gameObject())->AddComponent<UISprite>();
+    auto* background = Engine::GameObject::Create("Bg", bar->gameObject())->AddComponent<UISprite>();
+    auto* thumb = Engine::GameObject::Create("Thumb", bar->gameObject())->AddComponent<UISprite>();
+    bar->foregroundWidget = foreground;
+    bar->backgroundWidget = background;
+    bar->thumb = thumb->transform();
+    auto* collider = bar->gameObject()->AddComponent<BoxCollider>();
+    collider->size = {40, 600, 0};
+    list->InitScroll();
     bar->SetAlpha(1);
-    EXPECT_FLOAT_EQ(bar->alpha(), 1);
+    EXPECT_FLOAT_EQ(foreground->alpha(), 0);
+    EXPECT_FLOAT_EQ(background->alpha(), 0.3f);
+    EXPECT_FLOAT_EQ(thumb->alpha(), 1);
+    EXPECT_NEAR(collider->size.x, 73.2, 1e-4);
+    EXPECT_EQ(list->children().size(), 8u);
+}
+
+TEST_F(UIWrapContentTest, DraggingSwitchedOnStaysOnUntilTheCountChangesOrTheListIsEnabledAgain) {
+    Build({.items = 8, .panelWidth = 300, .panelHeight = 600});
+    list->SetMaxIndex(7);  // 700 in 600
+    ASSERT_TRUE(view->enabled());
+    items[5]->SetActive(false);
+    items[6]->SetActive(false);
+    list->SetDivideIndex(0);  // checks again: 500 would fit, but dragging stays on
+    EXPECT_TRUE(view->enabled());
+    EXPECT_TRUE(bar->gameObject()->activeSelf());
+
+    list->SetEnabled(false);
+    list->SetEnabled(true);
+    list->SetDivideIndex(0);
+    EXPECT_FALSE(view->enabled());
+    EXPECT_FALSE(bar->gameObject()->activeSelf());
 }
 
 TEST_F(UIWrapContentTest, AVerticalListStartsWithEntryZeroAtTheTop) {
