@@ -20,14 +20,14 @@ Engine::Vector3 Midpoint(const Engine::Vector3& a, const Engine::Vector3& b) { r
 
 }  // namespace
 
-// A copy keeps the scene settings and finds its own view and items again.
+// A copy keeps the scene settings and finds its own view and items again; the fill callback
+// belongs to the game code that set it up, so the copy starts without one.
 UIWrapContent::UIWrapContent(const UIWrapContent& other)
     : UIWrapContentBase(other),
       cullContent(other.cullContent),
       minIndex(other.minIndex),
       maxIndex(other.maxIndex),
       hideInactive(other.hideInactive),
-      onInitializeItem(other.onInitializeItem),
       mDiff_SpringPanel(other.mDiff_SpringPanel),
       mHorizontal(other.mHorizontal),
       mDivideHeight(other.mDivideHeight),
