@@ -126,7 +126,8 @@ public:
     virtual void UpdateScrollbars(bool recalculateBounds);
     virtual void SetDragAmount(float x, float y, bool updateScrollbars);
     void ResetPosition();
-    // The reaction to a scroll bar's change: the view follows the bars' values.
+    // The reaction to a scroll bar's change: the view follows the bars' values. A view driven by a
+    // recycling list only marks its bounds for recomputation (the list places the view itself).
     void UpdatePosition();
     // Follows both bars' values at once (the view's own bar handlers are the per-axis ones).
     void OnScrollBar();
