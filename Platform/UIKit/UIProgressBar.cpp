@@ -31,6 +31,7 @@ void UIProgressBar::NotifyChange() {
 }
 
 float UIProgressBar::alpha() const {
+    if (Default_Root_Alpha >= 0) return Default_Root_Alpha;
     if (UIWidget* fg = foregroundWidget.get()) return fg->alpha();
     if (UIWidget* bg = backgroundWidget.get()) return bg->alpha();
     if (Engine::Transform* t = thumb.get()) {
@@ -46,13 +47,22 @@ void UIProgressBar::SetPartAlpha(UIWidget* part, float value) {
         collider->SetEnabled(part->alpha() > 0.001f);
 }
 
+void UIProgressBar::Set_AlphaRate(float fg, float bg, float thumb) {
+    mFG_MaxAlpha = fg;
+    mBG_MaxAlpha = bg;
+    mThumb_MaxAlpha = thumb;
+}
+
 void UIProgressBar::SetAlpha(float value) {
-    SetPartAlpha(foregroundWidget.get(), value);
-    SetPartAlpha(backgroundWidget.get(), value);
+    // Stored clamped, so a negative write cannot read back as "never written".
+    value = std::clamp(value, 0.0f, 1.0f);
+    Default_Root_Alpha = value;
+    SetPartAlpha(foregroundWidget.get(), mFG_MaxAlpha * value);
+    SetPartAlpha(backgroundWidget.get(), mBG_MaxAlpha * value);
     if (Engine::Transform* t = thumb.get()) {
         auto* widget = t->gameObject()->GetComponent<UIWidget>();
         if (widget != nullptr && widget != foregroundWidget.get() && widget != backgroundWidget.get()) {
-            SetPartAlpha(widget, value);
+            SetPartAlpha(widget, mThumb_MaxAlpha * value);
         }
     }
 }

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
+#include "Platform/UIKit/BoxCollider.h"
 #include "Platform/UIKit/SpringPanel.h"
+#include "Platform/UIKit/UIButtonColor.h"
 #include "Platform/UIKit/UICamera.h"
+#include "Platform/UIKit/UIEventListener.h"
 #include "Platform/UIKit/UIPanel.h"
 #include "Platform/UIKit/UIProgressBar.h"
 #include "Platform/UIKit/UIScrollBar.h"
+#include "Platform/UIKit/UIWrapContentBase.h"
 
 namespace {
-
-constexpr double kFadeSpeed = 6;
 
 // Restores the ignore flag on every path, so a throwing bar delegate cannot leave the view deaf.
 class IgnoreCallbacks {
@@ -29,6 +32,8 @@ private:
 };
 
 double Lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+bool IsZero(const Engine::Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10; }
 
 }  // namespace
 
@@ -69,20 +74,29 @@ bool UIScrollView::canMoveVertically() const {
            (movement == Movement::Custom && customMovement.y != 0);
 }
 
+double UIScrollView::ContentSize(bool horizontal) {
+    if (m_Use_WrapContent) {
+        if (UIWrapContentBase* list = WrapContent())
+            return static_cast<double>(list->itemSize) * list->ActiveChildCount();
+    }
+    UIPanel* p = panel();
+    const Engine::Vector3 size = bounds().size();
+    double result = horizontal ? size.x : size.y;
+    if (p->clipping() == UIPanel::Clipping::SoftClip)
+        result += (horizontal ? p->clipSoftness().x : p->clipSoftness().y) * 2;
+    return result;
+}
+
 bool UIScrollView::shouldMoveHorizontally() {
     UIPanel* p = panel();
     if (p == nullptr) return false;
-    double size = bounds().size().x;
-    if (p->clipping() == UIPanel::Clipping::SoftClip) size += p->clipSoftness().x * 2;
-    return std::nearbyint(size - p->width()) > 0;
+    return std::nearbyint(ContentSize(true) - p->width()) > 0;
 }
 
 bool UIScrollView::shouldMoveVertically() {
     UIPanel* p = panel();
     if (p == nullptr) return false;
-    double size = bounds().size().y;
-    if (p->clipping() == UIPanel::Clipping::SoftClip) size += p->clipSoftness().y * 2;
-    return std::nearbyint(size - p->height()) > 0;
+    return std::nearbyint(ContentSize(false) - p->height()) > 0;
 }
 
 bool UIScrollView::shouldMove() {
@@ -180,12 +194,38 @@ void UIScrollView::UpdateScrollbars(bool recalculateBounds) {
         hx -= p->clipSoftness().x;
         hy -= p->clipSoftness().y;
     }
+    const bool wrap = WrapContent() != nullptr;
+    const Engine::Vector3 local = transform()->localPosition();
     if (horizontal != nullptr && b.max.x > b.min.x) {
-        UpdateScrollbars(horizontal, b.min.x, b.max.x, region.x - hx, region.x + hx, false);
+        if (wrap && movement == Movement::Horizontal) {
+            UpdateScrollbars_WrapContent(
+                horizontal, WrapContentAmount(local.x, WrapContent_InitPos().x, m_WrapContent_Diff.x));
+        } else {
+            UpdateScrollbars(horizontal, b.min.x, b.max.x, region.x - hx, region.x + hx, false);
+        }
     }
     if (vertical != nullptr && b.max.y > b.min.y) {
-        UpdateScrollbars(vertical, b.min.y, b.max.y, region.y - hy, region.y + hy, true);
+        if (wrap && movement == Movement::Vertical) {
+            UpdateScrollbars_WrapContent(
+                vertical, WrapContentAmount(local.y, WrapContent_InitPos().y, m_WrapContent_Diff.y));
+        } else {
+            UpdateScrollbars(vertical, b.min.y, b.max.y, region.y - hy, region.y + hy, true);
+        }
     }
+}
+
+float UIScrollView::WrapContentAmount(double position, double start, double end) const {
+    // A list whose start is its end has nowhere to scroll: the bar stays at its start.
+    if (start == end) return 0;
+    const double amount = 1 - (position - end) / (start - end);
+    return static_cast<float>(std::clamp(amount, 0.0, 1.0));
+}
+
+void UIScrollView::UpdateScrollbars_WrapContent(UIProgressBar* slider, float amount) {
+    if (slider == nullptr) return;
+    IgnoreCallbacks ignore(mIgnoreCallbacks);
+    slider->SetValue(amount);
+    if (auto* scrollBar = dynamic_cast<UIScrollBar*>(slider)) scrollBar->SetBarSize(amount);
 }
 
 void UIScrollView::UpdateScrollbars(UIProgressBar* bar, double contentMin, double contentMax, double viewMin,
@@ -258,6 +298,8 @@ void UIScrollView::UpdatePosition() {
     if (mIgnoreCallbacks || (horizontal == nullptr && vertical == nullptr)) return;
     IgnoreCallbacks ignore(mIgnoreCallbacks);
     mCalculatedBounds = false;
+    // A recycling list places the view itself; the bars only report where it stands.
+    if (m_Use_WrapContent) return;
     SetDragAmount(horizontal != nullptr ? horizontal->value() : 0.0f,
                   vertical != nullptr ? vertical->value() : 0.0f, false);
 }
@@ -324,19 +366,158 @@ void UIScrollView::Drag(Engine::Vector2 delta) {
 }
 
 void UIScrollView::WireScrollBars() {
+    // The bars may outlive the view, so their delegates hold the view weakly.
+    Engine::WeakRef<UIScrollView> self(this);
+    if (UIProgressBar* bar = horizontalScrollBar.get()) {
+        EventDelegate::Add(bar->onChange, EventDelegate(this, "OnScrollBar_Horizontal", [self] {
+                               if (UIScrollView* view = self.get()) view->OnScrollBar_Horizontal();
+                           }));
+        if (mPressWiredHorizontal.get() != bar) {
+            mPressWiredHorizontal = bar;
+            UIEventListener::Get(bar->gameObject())
+                ->onPress.push_back([self](Engine::GameObject* go, bool pressed) {
+                    if (UIScrollView* view = self.get()) view->Press_ScrollBar_Horizantal(go, pressed);
+                });
+        }
+    }
+    if (UIProgressBar* bar = verticalScrollBar.get()) {
+        EventDelegate::Add(bar->onChange, EventDelegate(this, "OnScrollBar_Vertical", [self] {
+                               if (UIScrollView* view = self.get()) view->OnScrollBar_Vertical();
+                           }));
+        if (mPressWiredVertical.get() != bar) {
+            mPressWiredVertical = bar;
+            UIEventListener::Get(bar->gameObject())
+                ->onPress.push_back([self](Engine::GameObject* go, bool pressed) {
+                    if (UIScrollView* view = self.get()) view->Press_ScrollBar_Vertical(go, pressed);
+                });
+        }
+    }
     for (UIProgressBar* bar : {horizontalScrollBar.get(), verticalScrollBar.get()}) {
         if (bar == nullptr) continue;
-        // The bar may outlive the view, so its delegate holds the view weakly.
-        Engine::WeakRef<UIScrollView> self(this);
-        EventDelegate::Add(bar->onChange, EventDelegate(this, "OnScrollBar", [self] {
-                               if (UIScrollView* view = self.get()) view->OnScrollBar();
-                           }));
-        const bool horizontal = bar == horizontalScrollBar.get();
-        const bool needed = horizontal ? shouldMoveHorizontally() : shouldMoveVertically();
-        const bool shown = showScrollBars == ShowCondition::Always ||
-                           (showScrollBars == ShowCondition::OnlyIfNeeded && needed);
-        bar->SetAlpha(shown ? 1.0f : 0.0f);
+        // The bar's buttons take their resting colours now, before the first fade changes them.
+        for (UIButtonColor* button : bar->gameObject()->GetComponentsInChildren<UIButtonColor>(true))
+            button->CacheDefaultColor();
+        bar->SetAlpha(showScrollBars == ShowCondition::Always ? 1.0f : 0.0f);
     }
+}
+
+void UIScrollView::Press_ScrollBar_Horizantal(Engine::GameObject*, bool isPressed) {
+    m_Press_ScrollBar_Horizantal = shouldMoveHorizontally() && isPressed;
+}
+
+void UIScrollView::Press_ScrollBar_Vertical(Engine::GameObject*, bool isPressed) {
+    m_Press_ScrollBar_Vertical = shouldMoveVertically() && isPressed;
+}
+
+void UIScrollView::OnScrollBar_Horizontal() {
+    if (!shouldMoveHorizontally()) return;
+    const bool moved = WrapContent() != nullptr && movement == Movement::Horizontal
+                           ? OnScrollBar_WrapContent()
+                           : OnScrollBar_Inner();
+    if (moved) m_ChangeHorizontalBar = true;
+}
+
+void UIScrollView::OnScrollBar_Vertical() {
+    if (!shouldMoveVertically()) return;
+    const bool moved = WrapContent() != nullptr && movement == Movement::Vertical ? OnScrollBar_WrapContent()
+                                                                                  : OnScrollBar_Inner();
+    if (moved) m_ChangeVerticalBar = true;
+}
+
+bool UIScrollView::OnScrollBar_Inner() {
+    if (!shouldMove() || mIgnoreCallbacks) return false;
+    IgnoreCallbacks ignore(mIgnoreCallbacks);
+    UIProgressBar* horizontal = horizontalScrollBar.get();
+    UIProgressBar* vertical = verticalScrollBar.get();
+    SetDragAmount(horizontal != nullptr ? horizontal->value() : 0.0f,
+                  vertical != nullptr ? vertical->value() : 0.0f, false);
+    return true;
+}
+
+bool UIScrollView::OnScrollBar_WrapContent() {
+    if (!shouldMove() || mIgnoreCallbacks) return false;
+    IgnoreCallbacks ignore(mIgnoreCallbacks);
+    Engine::Vector3 target = transform()->localPosition();
+    const Engine::Vector3 start = WrapContent_InitPos();
+    if (movement == Movement::Horizontal) {
+        UIProgressBar* bar = horizontalScrollBar.get();
+        const double t = std::clamp(bar != nullptr ? bar->value() : 0.0f, 0.0f, 1.0f);
+        target.x = Lerp(start.x, m_WrapContent_Diff.x, t);
+    } else {
+        UIProgressBar* bar = verticalScrollBar.get();
+        const double t = std::clamp(bar != nullptr ? bar->value() : 0.0f, 0.0f, 1.0f);
+        target.y = Lerp(start.y, m_WrapContent_Diff.y, t);
+    }
+    SpringPanel* spring = SpringPanel::Begin(gameObject(), target, 8);
+    Engine::WeakRef<UIScrollView> self(this);
+    spring->onFinished = [self] {
+        if (UIScrollView* view = self.get()) view->OnSpringPanelFinished();
+    };
+    return true;
+}
+
+void UIScrollView::OnSpringPanelFinished() { RestrictWithinBounds(false, true, true); }
+
+UIWrapContentBase* UIScrollView::WrapContent() {
+    if (!m_Use_WrapContent) return nullptr;
+    if (!m_WrapContent && transform()->childCount() > 0)
+        m_WrapContent = transform()->GetChild(0)->gameObject()->GetComponent<UIWrapContentBase>();
+    return m_WrapContent.get();
+}
+
+Engine::Vector3 UIScrollView::WrapContent_InitPos() {
+    if (WrapContent() == nullptr) return {};
+    if (!m_WrapContent_InitPosCaptured) Set_WrapContent_InitPos({}, m_WrapContent_Diff);
+    return m_WrapContent_InitPos;
+}
+
+void UIScrollView::Set_WrapContent_InitPos(Engine::Vector3 forcePos, Engine::Vector2 diff) {
+    if (IsZero(forcePos)) forcePos = transform()->localPosition();
+    m_WrapContent_InitPos = forcePos;
+    m_WrapContent_InitPosCaptured = true;
+    m_WrapContent_Diff = diff;
+}
+
+void UIScrollView::Init_WrapContentSetting() {
+    m_Use_WrapContent = true;
+    WrapContent_InitPos();
+}
+
+void UIScrollView::MoveTarget(Engine::Vector3 relative) {
+    const Engine::Vector3 local = transform()->localPosition();
+    if (movement == Movement::Horizontal || movement == Movement::Unrestricted ||
+        (movement == Movement::Custom && customMovement.x != 0)) {
+        MoveRelative({relative.x - local.x, 0, relative.z - local.z});
+    } else {
+        MoveRelative({0, relative.y - local.y, relative.z - local.z});
+    }
+}
+
+void UIScrollView::Set_ScrollBarAlphaRate(float fg, float bg, float thumb) {
+    for (UIProgressBar* bar : {horizontalScrollBar.get(), verticalScrollBar.get()}) {
+        if (bar != nullptr) bar->Set_AlphaRate(fg, bg, thumb);
+    }
+}
+
+void UIScrollView::ViewScrollBarAlpha() {
+    if (UIProgressBar* bar = horizontalScrollBar.get(); bar != nullptr && shouldMoveHorizontally())
+        bar->InitAlpha();
+    if (UIProgressBar* bar = verticalScrollBar.get(); bar != nullptr && shouldMoveVertically())
+        bar->InitAlpha();
+}
+
+void UIScrollView::ResizeSlideCollider(float scaleX) {
+    UIProgressBar* bar = verticalScrollBar.get();
+    if (bar == nullptr) return;
+    auto* collider = bar->gameObject()->GetComponent<BoxCollider>();
+    if (collider == nullptr) return;
+    // Scaling from the first width keeps repeated calls from widening the area again and again.
+    if (mSlideCollider.get() != collider) {
+        mSlideCollider = collider;
+        mSlideColliderWidth = collider->size.x;
+    }
+    if (mSlideColliderWidth > Engine::Application::screenWidth() / 3.0) return;
+    collider->size.x = mSlideColliderWidth * scaleX;
 }
 
 void UIScrollView::Start() {
@@ -352,7 +533,8 @@ void UIScrollView::OnEnable() {
 void UIScrollView::FadeScrollBar(UIProgressBar* bar, bool show, double dt) {
     if (bar == nullptr) return;
     const float before = bar->alpha();
-    const float after = static_cast<float>(std::clamp(before + (show ? dt : -dt) * kFadeSpeed, 0.0, 1.0));
+    const double step = show ? dt * FadeInSpeed : -dt * FadeOutSpeed;
+    const float after = static_cast<float>(std::clamp(before + step, 0.0, 1.0));
     if (after != before) bar->SetAlpha(after);
 }
 
@@ -361,10 +543,22 @@ void UIScrollView::LateUpdate() {
     UIProgressBar* horizontal = horizontalScrollBar.get();
     UIProgressBar* vertical = verticalScrollBar.get();
     if (showScrollBars != ShowCondition::Always && (horizontal != nullptr || vertical != nullptr)) {
-        const bool active = showScrollBars == ShowCondition::OnlyIfNeeded || mDragID != kNoDrag ||
-                            mMomentum.magnitude() > 0.01;
-        FadeScrollBar(vertical, active && shouldMoveVertically(), dt);
-        FadeScrollBar(horizontal, active && shouldMoveHorizontally(), dt);
+        bool showVertical = false;
+        bool showHorizontal = false;
+        if (mDragID != kNoDrag || mMomentum.magnitude() > 0.01) {
+            showVertical = shouldMoveVertically();
+            showHorizontal = shouldMoveHorizontally();
+        } else {
+            // A bar that moved the view shows for one idle frame more.
+            showVertical = shouldMoveVertically() && m_ChangeVerticalBar;
+            showHorizontal = shouldMoveHorizontally() && m_ChangeHorizontalBar;
+            m_ChangeVerticalBar = false;
+            m_ChangeHorizontalBar = false;
+        }
+        showVertical = showVertical || m_Press_ScrollBar_Vertical;
+        showHorizontal = showHorizontal || m_Press_ScrollBar_Horizantal;
+        FadeScrollBar(vertical, showVertical, dt);
+        FadeScrollBar(horizontal, showHorizontal, dt);
     }
     if (mPressed) return;
     if (mMomentum.magnitude() > 0.01) {

@@ -29,10 +29,17 @@
 //                      e^(-dampenStrength * dt); below 0.01 it stops, and once no spring runs
 //                      either `onStoppedMoving` runs once.
 //
-// Scroll bars show by `showScrollBars`: Always; OnlyIfNeeded (while the content is larger than
-// the region along the bar's axis); WhenDragging (only while dragged or carried by momentum, and
-// only if needed). Hidden bars fade out and shown ones fade in at 6 alpha per second of unscaled
-// time.
+// Scroll bars: a bar under Always stays at alpha 1. Otherwise a bar shows while the view is
+// dragged or carried by momentum and the content is larger than the region along its axis,
+// for one idle frame after the bar itself moved the view, and while it is held down; shown bars
+// fade in at `FadeInSpeed` and hidden ones out at `FadeOutSpeed` alpha per second of unscaled
+// time. A bar's change moves the view along its axis (see OnScrollBar_Horizontal).
+//
+// Recycling list: a list (UIWrapContentBase) on the first child drives the view once
+// `Use_WrapContent` is set. The view then measures its content as item size * active items,
+// knows its position at the list's start (`WrapContent_InitPos`) and end (`WrapContent_Diff`),
+// sets its bars from where it stands between the two, and follows a dragged bar with a spring
+// between them.
 //
 //   view->ResetPosition();                 // after filling a long text
 
@@ -44,9 +51,11 @@
 #include "Platform/UIKit/CachedRef.h"
 #include "Platform/UIKit/UIWidget.h"
 
+class BoxCollider;
 class UICenterOnChild;
 class UIPanel;
 class UIProgressBar;
+class UIWrapContentBase;
 
 class UIScrollView : public Engine::MonoBehaviour {
 public:
@@ -56,6 +65,9 @@ public:
     using OnDragNotification = std::function<void()>;
 
     static constexpr int kNoDrag = -10;
+    // Scroll-bar alpha gained and lost per second of unscaled time.
+    static constexpr float FadeInSpeed = 8;
+    static constexpr float FadeOutSpeed = 2;
 
     UIScrollView() = default;
     UIScrollView(const UIScrollView&) = default;
@@ -114,9 +126,10 @@ public:
     virtual void UpdateScrollbars(bool recalculateBounds);
     virtual void SetDragAmount(float x, float y, bool updateScrollbars);
     void ResetPosition();
-    // The reaction to a scroll bar's change: the view follows the bars' values.
+    // The reaction to a scroll bar's change: the view follows the bars' values. A view driven by a
+    // recycling list only marks its bounds for recomputation (the list places the view itself).
     void UpdatePosition();
-    // Installed in the bars' onChange lists.
+    // Follows both bars' values at once (the view's own bar handlers are the per-axis ones).
     void OnScrollBar();
 
     virtual void MoveRelative(Engine::Vector3 relative);
@@ -125,6 +138,37 @@ public:
 
     void Press(bool pressed);
     void Drag(Engine::Vector2 delta);
+
+    // A recycling list drives this view.
+    bool Use_WrapContent() const { return m_Use_WrapContent; }
+    void SetUse_WrapContent(bool value) { m_Use_WrapContent = value; }
+    // The list on the first child while `Use_WrapContent` is set; looked up again on each read
+    // until one is found.
+    UIWrapContentBase* WrapContent();
+    // The view's local position at the list's start; captured from the current position on the
+    // first read that finds no stored one.
+    Engine::Vector3 WrapContent_InitPos();
+    // The view's local x (horizontal list) or y (vertical list) at the list's end.
+    Engine::Vector2 WrapContent_Diff() const { return m_WrapContent_Diff; }
+    // Stores the start and end positions; a zero `forcePos` stands for the current position.
+    void Set_WrapContent_InitPos(Engine::Vector3 forcePos, Engine::Vector2 diff);
+    // Turns the recycling list on and captures the start position.
+    void Init_WrapContentSetting();
+
+    // Moves the view so that its local position along its axis becomes `relative`'s.
+    virtual void MoveTarget(Engine::Vector3 relative);
+
+    // The largest alpha of each part of both bars.
+    void Set_ScrollBarAlphaRate(float fg, float bg, float thumb);
+    // Makes the bars of the axes that need scrolling read as fully shown.
+    void ViewScrollBarAlpha();
+    // Widens the vertical bar's touch area to `scaleX` times the width it had at the first call,
+    // when that width is at most a third of the screen's.
+    void ResizeSlideCollider(float scaleX);
+
+    // The bars' change handlers: the view follows its bar along that axis.
+    void OnScrollBar_Horizontal();
+    void OnScrollBar_Vertical();
 
 protected:
     void Start() override;
@@ -151,5 +195,35 @@ protected:
     Engine::Vector3 mMomentum;
 
 private:
+    void Press_ScrollBar_Horizantal(Engine::GameObject* go, bool isPressed);
+    void Press_ScrollBar_Vertical(Engine::GameObject* go, bool isPressed);
+    bool OnScrollBar_WrapContent();
+    bool OnScrollBar_Inner();
+    void OnSpringPanelFinished();
+    void UpdateScrollbars_WrapContent(UIProgressBar* slider, float amount);
+    // Where the view stands between the list's start (0) and end (1) along one axis.
+    float WrapContentAmount(double position, double start, double end) const;
+    // Content size along one axis, as the should-move tests measure it.
+    double ContentSize(bool horizontal);
+
     mutable CachedRef<UIPanel> mPanel;
+
+    bool m_Use_WrapContent = false;
+    CachedRef<UIWrapContentBase> m_WrapContent;
+    Engine::Vector3 m_WrapContent_InitPos;
+    // Kept apart from the position, so that a start captured at the origin stays captured.
+    bool m_WrapContent_InitPosCaptured = false;
+    Engine::Vector2 m_WrapContent_Diff;
+    bool m_Press_ScrollBar_Horizantal = false;
+    bool m_Press_ScrollBar_Vertical = false;
+    bool m_ChangeHorizontalBar = false;
+    bool m_ChangeVerticalBar = false;
+
+    // The bars whose press lists already hold this view's handler, so that enabling the view
+    // again adds none twice.
+    CachedRef<UIProgressBar> mPressWiredHorizontal;
+    CachedRef<UIProgressBar> mPressWiredVertical;
+    // The vertical bar's collider and its width at the first resize.
+    CachedRef<BoxCollider> mSlideCollider;
+    double mSlideColliderWidth = 0;
 };
