@@ -33,7 +33,8 @@ public:
     static Store EngineStore();
     // Makes `store` the one in use; an operation it leaves empty goes to the engine's.
     static void Install(const Store& store);
-    // Whether the store in use is the engine's own.
+    // The store in use, and whether it is the engine's own.
+    static Store installed() { return current(); }
     static bool usesEngineStore();
 
     static int32_t GetInt(const std::string& key, int32_t defaultValue);
