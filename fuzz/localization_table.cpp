@@ -33,9 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string language = Localization::language();
     Fuzz::Check(language == stored || language == Localization::kDefaultLanguage, "an unexpected language");
     for (const std::string& name : asked) {
-        const bool plain = !name.empty() && name.size() <= 64 &&
-                           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
-                               std::string::npos;
+        const bool plain =
+            !name.empty() && name.size() <= 64 &&
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
+                std::string::npos;
         Fuzz::Check(plain, "a name that is not a plain language name reached the loader");
     }
 

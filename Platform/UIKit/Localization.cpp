@@ -98,8 +98,9 @@ std::string Localization::language() {
     if (!s.hasSelection) {
         std::string stored = ReadLanguagePreference();
         if (stored != kDefaultLanguage && !IsKnownLanguage(stored)) {
-            Engine::Debug::LogWarning(fmt::format("Localization: the stored language '{}' is not known; using {}",
-                                                  Engine::LogText::Escape(stored), kDefaultLanguage));
+            Engine::Debug::LogWarning(
+                fmt::format("Localization: the stored language '{}' is not known; using {}",
+                            Engine::LogText::Escape(stored), kDefaultLanguage));
             stored = kDefaultLanguage;
         }
         if (Load(stored)) {
@@ -144,15 +145,16 @@ std::optional<std::string> Localization::Get_Localize_Str(const std::string& key
     const State& s = state();
     auto data = s.languages.find(selected);
     if (selected.empty() || data == s.languages.end()) {
-        Engine::Debug::LogError("No localization data present ->Get_Localize_Str(" + Engine::LogText::Escape(key) +
-                                ")");
+        Engine::Debug::LogError("No localization data present ->Get_Localize_Str(" +
+                                Engine::LogText::Escape(key) + ")");
         return std::nullopt;
     }
     auto found = data->second.find(key);
     if (found != data->second.end()) return found->second;
     if (warnIfMissing) {
         Engine::Debug::LogWarning(fmt::format("Localization key not found: '{}' for language {}",
-                                              Engine::LogText::Escape(key), Engine::LogText::Escape(selected)));
+                                              Engine::LogText::Escape(key),
+                                              Engine::LogText::Escape(selected)));
     }
     return key;
 }
@@ -192,7 +194,8 @@ std::string Localization::Format(const std::string& key, const Engine::FormatArg
     return FormatWith(key, args, "string.Format(3): ");
 }
 
-std::string Localization::Format(const std::string& key, bool, const std::vector<Engine::FormatArg>& parameters) {
+std::string Localization::Format(const std::string& key, bool,
+                                 const std::vector<Engine::FormatArg>& parameters) {
     return FormatWith(key, parameters, fmt::format("string.Format({}): ", parameters.size()));
 }
 

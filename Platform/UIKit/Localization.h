@@ -69,10 +69,10 @@ public:
     // The text of Get(key) formatted with the arguments; the key itself, with an error logged,
     // when it cannot be (no text, or a text that does not fit). `langConvert` has no effect.
     static std::string Format(const std::string& key, const Engine::FormatArg& parameter, bool langConvert);
-    static std::string Format(const std::string& key, const Engine::FormatArg& arg0, const Engine::FormatArg& arg1,
-                              bool langConvert);
-    static std::string Format(const std::string& key, const Engine::FormatArg& arg0, const Engine::FormatArg& arg1,
-                              const Engine::FormatArg& arg2, bool langConvert);
+    static std::string Format(const std::string& key, const Engine::FormatArg& arg0,
+                              const Engine::FormatArg& arg1, bool langConvert);
+    static std::string Format(const std::string& key, const Engine::FormatArg& arg0,
+                              const Engine::FormatArg& arg1, const Engine::FormatArg& arg2, bool langConvert);
     static std::string Format(const std::string& key, bool langConvert,
                               const std::vector<Engine::FormatArg>& parameters);
 

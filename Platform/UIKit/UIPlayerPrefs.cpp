@@ -38,9 +38,10 @@ void UIPlayerPrefs::Install(const Store& store) {
 bool UIPlayerPrefs::usesEngineStore() {
     const Store engine = EngineStore();
     const Store& slot = current();
-    return slot.getInt == engine.getInt && slot.setInt == engine.setInt && slot.getString == engine.getString &&
-           slot.setString == engine.setString && slot.getFloat == engine.getFloat &&
-           slot.setFloat == engine.setFloat && slot.hasKey == engine.hasKey && slot.deleteKey == engine.deleteKey;
+    return slot.getInt == engine.getInt && slot.setInt == engine.setInt &&
+           slot.getString == engine.getString && slot.setString == engine.setString &&
+           slot.getFloat == engine.getFloat && slot.setFloat == engine.setFloat &&
+           slot.hasKey == engine.hasKey && slot.deleteKey == engine.deleteKey;
 }
 
 int32_t UIPlayerPrefs::GetInt(const std::string& key, int32_t defaultValue) {
@@ -71,6 +72,7 @@ void UIPlayerPrefs::ResetForTests() { current() = EngineStore(); }
 
 namespace {
 
-const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UIPlayerPrefs", &UIPlayerPrefs::ResetForTests};
+const Engine::ResetRegistration kReset{Engine::ResetLayer::Platform, "UIPlayerPrefs",
+                                       &UIPlayerPrefs::ResetForTests};
 
 }  // namespace

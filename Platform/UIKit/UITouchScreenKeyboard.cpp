@@ -25,8 +25,9 @@ void UITouchScreenKeyboard::Open(UIInput*, UIInput::InputType inputType, const s
         _keyboard = TouchScreenKeyboard::Open(val, kt, false, false, true);
         return;
     }
-    _keyboard = TouchScreenKeyboard::Open(val, kt, inputType == UIInput::InputType::AutoCorrect && !inputShouldBeHidden,
-                                          multiLine, false, false, defaultText);
+    _keyboard = TouchScreenKeyboard::Open(
+        val, kt, inputType == UIInput::InputType::AutoCorrect && !inputShouldBeHidden, multiLine, false,
+        false, defaultText);
 }
 
 void UITouchScreenKeyboard::Close() {

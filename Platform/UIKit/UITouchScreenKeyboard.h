@@ -40,8 +40,9 @@ public:
     // other arguments say; any other field autocorrection when AutoCorrect and not hidden,
     // `multiLine`, and `defaultText` as placeholder. `hideInput` sets the platform's switch that
     // hides the keyboard's own input line. `input` is not used.
-    void Open(UIInput* input, UIInput::InputType inputType, const std::string& val, TouchScreenKeyboardType kt,
-              bool inputShouldBeHidden, bool multiLine, bool hideInput, const std::string& defaultText);
+    void Open(UIInput* input, UIInput::InputType inputType, const std::string& val,
+              TouchScreenKeyboardType kt, bool inputShouldBeHidden, bool multiLine, bool hideInput,
+              const std::string& defaultText);
     // Hides the keyboard and lets go of it; nothing when none is held.
     void Close();
 

@@ -49,7 +49,8 @@ void PlayerPrefs::InstallInUIKit() {
 
 void PlayerPrefs::RegisterStartup() {
     Engine::Player::Instance().AddStartupHook(Engine::StartupPhase::AfterAssembliesLoaded,
-                                              "ThirdParty.PlayerPrefs.InstallInUIKit", &PlayerPrefs::InstallInUIKit);
+                                              "ThirdParty.PlayerPrefs.InstallInUIKit",
+                                              &PlayerPrefs::InstallInUIKit);
 }
 
 }  // namespace ThirdParty

@@ -78,7 +78,8 @@ TEST_F(PlayerPrefsFacadeTest, InstalledInTheKitItServesTheKitsPreferences) {
 
 TEST_F(PlayerPrefsFacadeTest, TheStartupHookInstallsItBeforeTheFirstSceneWakes) {
     bool facadeAtWake = false;
-    Engine::SceneManager::RegisterScene("Launch", [&facadeAtWake] { facadeAtWake = !UIPlayerPrefs::usesEngineStore(); });
+    Engine::SceneManager::RegisterScene(
+        "Launch", [&facadeAtWake] { facadeAtWake = !UIPlayerPrefs::usesEngineStore(); });
     PlayerPrefs::RegisterStartup();
     EXPECT_TRUE(UIPlayerPrefs::usesEngineStore());
     Engine::Player::Instance().Boot("Launch");

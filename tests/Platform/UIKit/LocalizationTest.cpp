@@ -69,7 +69,7 @@ TEST_F(LocalizationTest, AStoredLanguageThatIsNotKnownIsNotUsed) {
         EXPECT_EQ(Localization::language(), "ChineseSimplified");
         EXPECT_EQ(loaded, c.loaded);
         EXPECT_EQ(log.Count(LogType::Warning, "Localization: the stored language '" + c.logged +
-                                                   "' is not known; using ChineseSimplified"),
+                                                  "' is not known; using ChineseSimplified"),
                   1);
         // The stored value is left for whoever wrote it.
         EXPECT_EQ(Engine::PlayerPrefs::GetString("Language"), c.stored);
@@ -100,8 +100,9 @@ TEST_F(LocalizationTest, GetNeverWarnsForAMissingKeyButTheLookupCan) {
     EXPECT_EQ(Localization::Get("Missing", true, true), "Missing");
     EXPECT_EQ(log.Count(LogType::Warning), 0);
     EXPECT_EQ(Localization::Get_Localize_Str("Missing", true), "Missing");
-    EXPECT_EQ(log.Count(LogType::Warning, "Localization key not found: 'Missing' for language ChineseSimplified"),
-              1);
+    EXPECT_EQ(
+        log.Count(LogType::Warning, "Localization key not found: 'Missing' for language ChineseSimplified"),
+        1);
 }
 
 TEST_F(LocalizationTest, FormatFillsTheTextOrLogsTheErrorAndReturnsTheKey) {
@@ -123,7 +124,8 @@ TEST_F(LocalizationTest, FormatFillsTheTextOrLogsTheErrorAndReturnsTheKey) {
         {"two arguments", Localization::Format("two", 1, "b", false), "1/b", ""},
         {"two, one short", Localization::Format("three", 1, 2, false), "three", "string.Format(2): three"},
         {"three arguments", Localization::Format("three", 1, 2.5, true, false), "1-2.5-True", ""},
-        {"three, malformed", Localization::Format("brace", 1, 2, 3, false), "brace", "string.Format(3): brace"},
+        {"three, malformed", Localization::Format("brace", 1, 2, 3, false), "brace",
+         "string.Format(3): brace"},
         {"params", Localization::Format("three", true, Args{"a", "b", "c"}), "a-b-c", ""},
         {"params, too few", Localization::Format("two", true, Args{"a"}), "two", "string.Format(1): two"},
         {"params, none", Localization::Format("one", false, Args{}), "one", "string.Format(0): one"},

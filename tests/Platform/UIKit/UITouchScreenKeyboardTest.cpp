@@ -95,10 +95,11 @@ TEST_F(UITouchScreenKeyboardTest, BeforeOpenTheReadersAreEmptyAndTheWriterDoesNo
 
 TEST_F(UITouchScreenKeyboardTest, ASecondOpenKeepsTheFirstKeyboard) {
     UITouchScreenKeyboard wrapper;
-    wrapper.Open(nullptr, InputType::Standard, "first", TouchScreenKeyboardType::Default, false, false, false, "");
-    const auto first = wrapper.keyboard();
-    wrapper.Open(nullptr, InputType::Password, "second", TouchScreenKeyboardType::NumberPad, false, false, true,
+    wrapper.Open(nullptr, InputType::Standard, "first", TouchScreenKeyboardType::Default, false, false, false,
                  "");
+    const auto first = wrapper.keyboard();
+    wrapper.Open(nullptr, InputType::Password, "second", TouchScreenKeyboardType::NumberPad, false, false,
+                 true, "");
     EXPECT_EQ(wrapper.keyboard(), first);
     EXPECT_EQ(wrapper.text(), "first");
     EXPECT_FALSE(first->secure());
