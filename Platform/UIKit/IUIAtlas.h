@@ -26,6 +26,14 @@ public:
     // The material sprites of this atlas draw with; the replacement's when one is set.
     virtual std::shared_ptr<Material> spriteMaterial() const = 0;
     virtual void SetSpriteMaterial(std::shared_ptr<Material> material) = 0;
+    // The gray and the bright look of the sprite material: copies of it made on first read, with
+    // "_EffectAmount" 1, respectively "_Intensity" 3. Made once: a later change of the sprite
+    // material does not reach them. Null while the atlas has no sprite material. Writing them
+    // changes nothing.
+    virtual std::shared_ptr<Material> spriteMaterialGrayscale() = 0;
+    virtual void SetSpriteMaterialGrayscale(std::shared_ptr<Material> material) = 0;
+    virtual std::shared_ptr<Material> spriteMaterialBright() = 0;
+    virtual void SetSpriteMaterialBright(std::shared_ptr<Material> material) = 0;
     virtual std::shared_ptr<Texture> texture() const = 0;
     virtual std::vector<UISpriteData>& spriteList() = 0;
     // The sprite of that exact name, or null (the replacement's when one is set).

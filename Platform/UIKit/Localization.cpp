@@ -3,25 +3,40 @@
 #include <fmt/format.h>
 
 #include "Platform/Engine/Debug.h"
-#include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/Engine/FormatException.h"
+#include "Platform/Engine/LogText.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Resources.h"
 #include "Platform/Engine/TextUtil.h"
+#include "Platform/UIKit/UIPlayerPrefs.h"
 
 namespace {
 
 // Every preference of the localisation goes through these two, so where they are kept is decided
 // in one place.
 std::string ReadLanguagePreference() {
-    return Engine::PlayerPrefs::GetString(Localization::kLanguagePreference, Localization::kDefaultLanguage);
+    return UIPlayerPrefs::GetString(Localization::kLanguagePreference, Localization::kDefaultLanguage);
 }
 
 void WriteLanguagePreference(const std::string& name) {
     if (name.empty()) {
-        Engine::PlayerPrefs::DeleteKey(Localization::kLanguagePreference);
+        UIPlayerPrefs::DeleteKey(Localization::kLanguagePreference);
     } else {
-        Engine::PlayerPrefs::SetString(Localization::kLanguagePreference, name);
+        UIPlayerPrefs::SetString(Localization::kLanguagePreference, name);
     }
+}
+
+// Language names are asset names: a stored value that is anything else (a path, control bytes,
+// a name of unbounded length) never reaches the loader.
+bool IsPlainLanguageName(const std::string& name) {
+    constexpr size_t kMaxLength = 64;
+    if (name.empty() || name.size() > kMaxLength) return false;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-';
+        if (!plain) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,10 +88,21 @@ bool Localization::Load(const std::string& name) {
     return true;
 }
 
+bool Localization::IsKnownLanguage(const std::string& name) {
+    if (state().languages.count(name) != 0) return true;
+    return IsPlainLanguageName(name) && Load(name);
+}
+
 std::string Localization::language() {
     State& s = state();
     if (!s.hasSelection) {
-        const std::string stored = ReadLanguagePreference();
+        std::string stored = ReadLanguagePreference();
+        if (stored != kDefaultLanguage && !IsKnownLanguage(stored)) {
+            Engine::Debug::LogWarning(
+                fmt::format("Localization: the stored language '{}' is not known; using {}",
+                            Engine::LogText::Escape(stored), kDefaultLanguage));
+            stored = kDefaultLanguage;
+        }
         if (Load(stored)) {
             s.selected = stored;
             s.hasSelection = true;
@@ -113,22 +139,64 @@ std::vector<std::string> Localization::knownLanguages() {
     return names;
 }
 
-std::optional<std::string> Localization::Get(const std::string& key, bool warnIfMissing) {
+std::optional<std::string> Localization::Get_Localize_Str(const std::string& key, bool warnIfMissing) {
     if (key.empty()) return std::nullopt;
     const std::string selected = language();
     const State& s = state();
     auto data = s.languages.find(selected);
     if (selected.empty() || data == s.languages.end()) {
-        Engine::Debug::LogError(fmt::format("Localization: no data present for the key '{}'", key));
+        Engine::Debug::LogError("No localization data present ->Get_Localize_Str(" +
+                                Engine::LogText::Escape(key) + ")");
         return std::nullopt;
     }
     auto found = data->second.find(key);
     if (found != data->second.end()) return found->second;
     if (warnIfMissing) {
-        Engine::Debug::LogWarning(
-            fmt::format("Localization key not found: '{}' for language {}", key, selected));
+        Engine::Debug::LogWarning(fmt::format("Localization key not found: '{}' for language {}",
+                                              Engine::LogText::Escape(key),
+                                              Engine::LogText::Escape(selected)));
     }
     return key;
+}
+
+std::optional<std::string> Localization::Get(const std::string& key, bool, bool) {
+    return Get_Localize_Str(key, false);
+}
+
+std::string Localization::FormatWith(const std::string& key, std::span<const Engine::FormatArg> args,
+                                     std::string_view logPrefix) {
+    const std::optional<std::string> text = Get(key, true, false);
+    if (text) {
+        try {
+            return Engine::StringFormat::Format(*text, args);
+        } catch (const Engine::FormatException&) {
+            // Reported below, as a text without data is.
+        }
+    }
+    Engine::Debug::LogError(std::string(logPrefix) + Engine::LogText::Escape(key));
+    return key;
+}
+
+std::string Localization::Format(const std::string& key, const Engine::FormatArg& parameter, bool) {
+    const Engine::FormatArg args[] = {parameter};
+    return FormatWith(key, args, "string.Format(1): ");
+}
+
+std::string Localization::Format(const std::string& key, const Engine::FormatArg& arg0,
+                                 const Engine::FormatArg& arg1, bool) {
+    const Engine::FormatArg args[] = {arg0, arg1};
+    return FormatWith(key, args, "string.Format(2): ");
+}
+
+std::string Localization::Format(const std::string& key, const Engine::FormatArg& arg0,
+                                 const Engine::FormatArg& arg1, const Engine::FormatArg& arg2, bool) {
+    const Engine::FormatArg args[] = {arg0, arg1, arg2};
+    return FormatWith(key, args, "string.Format(3): ");
+}
+
+std::string Localization::Format(const std::string& key, bool,
+                                 const std::vector<Engine::FormatArg>& parameters) {
+    return FormatWith(key, parameters, fmt::format("string.Format({}): ", parameters.size()));
 }
 
 bool Localization::Exists(const std::string& key) {

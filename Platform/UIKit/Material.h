@@ -8,7 +8,8 @@
 //   gray->SetFloat("_EffectAmount", 1);
 //
 // Shaders are not modelled beyond their names, so every property name is accepted; a property
-// that was never set reads 0.
+// that was never set reads 0. A property can also be named by its id (PropertyToID), which a
+// class looks up once and keeps.
 
 #include <map>
 #include <memory>
@@ -32,8 +33,16 @@ public:
     std::shared_ptr<Texture> mainTexture;
     Color color = Color::white();
 
+    // The process-wide id of a property name: the same name always gives the same id. Ids are
+    // never handed back, so the table has nothing to reset: a class that keeps an id keeps a
+    // valid one for the life of the process.
+    static int PropertyToID(const std::string& property);
+
     void SetFloat(const std::string& property, float value) { floats_[property] = value; }
+    // By id; an id PropertyToID never gave is ignored.
+    void SetFloat(int propertyId, float value);
     float GetFloat(const std::string& property) const;
+    float GetFloat(int propertyId) const;
     // Whether the property was ever set on this material (or on the one it was copied from).
     bool HasFloat(const std::string& property) const { return floats_.count(property) != 0; }
 

@@ -17,6 +17,26 @@ std::shared_ptr<Material> UIAtlasContents::spriteMaterial() const {
     return mMaterial;
 }
 
+std::shared_ptr<Material> UIAtlasContents::spriteMaterialGrayscale() {
+    if (!materialGray) {
+        const auto source = spriteMaterial();
+        if (!source) return nullptr;
+        materialGray = std::make_shared<Material>(*source);
+        materialGray->SetFloat("_EffectAmount", 1);
+    }
+    return materialGray;
+}
+
+std::shared_ptr<Material> UIAtlasContents::spriteMaterialBright() {
+    if (!materialBright) {
+        const auto source = spriteMaterial();
+        if (!source) return nullptr;
+        materialBright = std::make_shared<Material>(*source);
+        materialBright->SetFloat("_Intensity", 3);
+    }
+    return materialBright;
+}
+
 std::shared_ptr<Texture> UIAtlasContents::texture() const {
     if (IUIAtlas* r = replacement()) return r->texture();
     return mMaterial ? mMaterial->mainTexture : nullptr;

@@ -15,6 +15,10 @@ class UIAtlasContents : public IUIAtlas {
 public:
     std::shared_ptr<Material> spriteMaterial() const override;
     void SetSpriteMaterial(std::shared_ptr<Material> material) override { mMaterial = std::move(material); }
+    std::shared_ptr<Material> spriteMaterialGrayscale() override;
+    void SetSpriteMaterialGrayscale(std::shared_ptr<Material>) override {}
+    std::shared_ptr<Material> spriteMaterialBright() override;
+    void SetSpriteMaterialBright(std::shared_ptr<Material>) override {}
     std::shared_ptr<Texture> texture() const override;
     std::vector<UISpriteData>& spriteList() override { return mSprites; }
     UISpriteData* GetSprite(const std::string& name) override;
@@ -24,6 +28,8 @@ public:
 
 private:
     std::shared_ptr<Material> mMaterial;
+    std::shared_ptr<Material> materialGray;
+    std::shared_ptr<Material> materialBright;
     std::vector<UISpriteData> mSprites;
     IUIAtlas* mReplacement = nullptr;
     Engine::WeakRef<Engine::Object> mReplacementLife;

@@ -1,10 +1,11 @@
 #include "Platform/UIKit/UIInput.h"
 
 #include "Platform/Engine/Application.h"
-#include "Platform/Engine/PlayerPrefs.h"
 #include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Utf8.h"
 #include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UIPlayerPrefs.h"
+#include "Platform/UIKit/UITouchScreenKeyboard.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ std::string DropLastCodePoint(const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<TouchScreenKeyboard>& UIInput::mKeyboard() {
-    static std::shared_ptr<TouchScreenKeyboard> slot;
+std::shared_ptr<UITouchScreenKeyboard>& UIInput::mKeyboard() {
+    static std::shared_ptr<UITouchScreenKeyboard> slot;
     return slot;
 }
 
@@ -68,8 +69,8 @@ void UIInput::Init() {
     if (!mDoInit) return;
     mDoInit = false;
     if (UILabel* l = label.get(); l != nullptr && mDefaultText.empty()) mDefaultText = l->text();
-    if (!savedAs.empty() && Engine::PlayerPrefs::HasKey(savedAs))
-        mValue = Engine::PlayerPrefs::GetString(savedAs);
+    if (!savedAs.empty() && inputType != InputType::Password && UIPlayerPrefs::HasKey(savedAs))
+        mValue = UIPlayerPrefs::GetString(savedAs, "");
     UpdateLabel();
 }
 
@@ -83,7 +84,7 @@ void UIInput::SetDefaultText(const std::string& value) {
 
 void UIInput::SetValue(const std::string& value) {
     if (mDoInit) Init();
-    if (mKeyboard() && isSelected()) mKeyboard()->text = value;
+    if (mKeyboard() && isSelected()) mKeyboard()->SetText(value);
     ApplyValue(value);
 }
 
@@ -126,11 +127,12 @@ void UIInput::Submit() {
 }
 
 void UIInput::SaveToPlayerPrefs(const std::string& value) const {
-    if (savedAs.empty()) return;
+    // A password kept in the preferences would sit there in clear text.
+    if (savedAs.empty() || inputType == InputType::Password) return;
     if (value.empty()) {
-        Engine::PlayerPrefs::DeleteKey(savedAs);
+        UIPlayerPrefs::DeleteKey(savedAs);
     } else {
-        Engine::PlayerPrefs::SetString(savedAs, value);
+        UIPlayerPrefs::SetString(savedAs, value);
     }
 }
 
@@ -156,7 +158,7 @@ void UIInput::OnSelectEvent() {
 void UIInput::OnDeselectEvent() {
     if (!isSelected()) return;
     if (mKeyboard()) {
-        mKeyboard()->SetActive(false);
+        mKeyboard()->Close();
         mKeyboard() = nullptr;
     }
     mWaitForKeyboard = false;
@@ -183,25 +185,20 @@ void UIInput::UpdateKeyboard() {
             mSelectionStart = mSelectionEnd;
         }
         mWaitForKeyboard = true;
-        TouchScreenKeyboard::hideInput() = hidden;
         const UILabel* l = label.get();
         const bool multiLine = l != nullptr && l->multiLine() && !hideInput;
-        if (inputType == InputType::Password) {
-            mKeyboard() = TouchScreenKeyboard::Open(handed, keyboardType, false, false, true);
-        } else {
-            mKeyboard() = TouchScreenKeyboard::Open(handed, keyboardType,
-                                                    inputType == InputType::AutoCorrect && !hidden, multiLine,
-                                                    false, false, mDefaultText);
-        }
+        auto keyboard = std::make_shared<UITouchScreenKeyboard>();
+        mKeyboard() = keyboard;
+        keyboard->Open(this, inputType, handed, keyboardType, hidden, multiLine, hidden, mDefaultText);
         return;
     }
-    std::shared_ptr<TouchScreenKeyboard> keyboard = mKeyboard();
+    std::shared_ptr<UITouchScreenKeyboard> keyboard = mKeyboard();
     if (keyboard->active()) mWaitForKeyboard = false;
-    const bool done = keyboard->status() == TouchScreenKeyboard::Status::Done;
-    if (keyboard->active() && !done) TakeKeyboardText(keyboard->text);
+    const bool done = keyboard->done();
+    if (keyboard->active() && !done) TakeKeyboardText(keyboard->text());
     if (done || !keyboard->active()) {
-        if (keyboard->status() != TouchScreenKeyboard::Status::Canceled) Submit();
-        keyboard->SetActive(false);
+        if (!keyboard->wasCanceled()) Submit();
+        keyboard->Close();
         if (mKeyboard() == keyboard) mKeyboard() = nullptr;
         SetIsSelected(false);
         mCached.clear();
@@ -221,12 +218,12 @@ void UIInput::TakeKeyboardText(const std::string& text) {
     } else if (text != "|") {
         ApplyValue(mValue + (text.front() == '|' ? text.substr(1) : text));
     }
-    if (mKeyboard()) mKeyboard()->text = "|";
+    if (mKeyboard()) mKeyboard()->SetText("|");
     mCached = "|";
 }
 
 void UIInput::ResetForTests() {
-    if (mKeyboard()) mKeyboard()->SetActive(false);
+    if (mKeyboard()) mKeyboard()->Close();
     mKeyboard() = nullptr;
     current() = nullptr;
     Selected().reset();

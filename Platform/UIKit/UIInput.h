@@ -5,18 +5,22 @@
 // on-screen keyboard flow.
 //
 // Keyboard flow, once per frame (Update) while the field is selected, on the IPhonePlayer,
-// Android and WebGLPlayer platforms. The process has one open keyboard, `mKeyboard`:
+// Android and WebGLPlayer platforms. The process has one open keyboard, held through its wrapper
+// `mKeyboard` (UITouchScreenKeyboard):
 //   1. No keyboard open: the text handed over is "|" when the input should be hidden, else the
 //      value (and the selection start moves to its end). The field notes that it waits for the
-//      keyboard, sets TouchScreenKeyboard::hideInput to whether the input should be hidden, and
-//      opens a keyboard of its keyboard type: a Password field a secure, single-line one without
-//      autocorrection; any other field one with autocorrection when AutoCorrect and not hidden,
-//      multi-line when its label is and `hideInput` is off, with the default text as placeholder.
+//      keyboard, makes a wrapper, stores it in `mKeyboard` and opens it with its input type, that
+//      text, its keyboard type, whether the input should be hidden, multi-line when its label is
+//      and `hideInput` is off, hide-input as whether the input should be hidden, and the default
+//      text (UITouchScreenKeyboard::Open says what each input type gets).
 //   2. A keyboard open: while it is active and not done the field takes its text from it; once
 //      it is done or no longer active, the field submits unless the keyboard was cancelled,
 //      closes the keyboard, empties `mKeyboard`, deselects itself and clears its cached text.
 //   Setting the value while a keyboard is open writes it to the keyboard; deselecting the field
 //   closes the keyboard and empties `mKeyboard`.
+//
+// The saved value goes through the kit's preferences (UIPlayerPrefs). A Password field never
+// keeps its value there, whatever `savedAs` says, and reads none back.
 //
 // A field whose input should be hidden (`hideInput` on a single-line, non-password field) hands
 // the keyboard a lone "|" and reads its typing as edits around it: text after the "|" is added
@@ -36,6 +40,7 @@
 #include "Platform/UIKit/UIEventReceiver.h"
 
 class UILabel;
+class UITouchScreenKeyboard;
 
 class UIInput : public Engine::MonoBehaviour, public UIEventReceiver {
 public:
@@ -44,7 +49,7 @@ public:
     // The field whose onSubmit or onChange delegates are running.
     static UIInput*& current();
     // The keyboard open for the selected field, shared by all fields of the process.
-    static std::shared_ptr<TouchScreenKeyboard>& mKeyboard();
+    static std::shared_ptr<UITouchScreenKeyboard>& mKeyboard();
 
     // The selected field, or null.
     static UIInput* selection();
@@ -58,7 +63,7 @@ public:
     bool hideInput = false;
     // 0 means no limit; counted in code points.
     int characterLimit = 0;
-    // The preference key the value is kept under; empty means not kept.
+    // The preference key the value is kept under; empty means not kept (never for a Password).
     std::string savedAs;
     std::vector<EventDelegate> onSubmit;
     std::vector<EventDelegate> onChange;

@@ -4,6 +4,7 @@
 
 #include "Platform/UIKit/IUIAtlas.h"
 #include "Platform/UIKit/Material.h"
+#include "Platform/UIKit/UIPanel.h"
 
 IUIAtlas* UISprite::atlas() const { return mAtlasLife ? mAtlas : nullptr; }
 
@@ -36,7 +37,24 @@ void UISprite::SetFillAmount(float value) {
 std::shared_ptr<Material> UISprite::material() const {
     if (mMaterial) return mMaterial;
     IUIAtlas* a = atlas();
-    return a != nullptr ? a->spriteMaterial() : nullptr;
+    if (a == nullptr) return nullptr;
+    if (isGray) return a->spriteMaterialGrayscale();
+    if (isBright) return a->spriteMaterialBright();
+    return a->spriteMaterial();
+}
+
+void UISprite::GrayScale(bool gray) {
+    isGray = gray;
+    RebuildPanel();
+}
+
+void UISprite::Bright(bool bright) {
+    isBright = bright;
+    RebuildPanel();
+}
+
+void UISprite::RebuildPanel() const {
+    if (UIPanel* p = panel()) p->RebuildAllDrawCalls();
 }
 
 std::shared_ptr<Texture> UISprite::mainTexture() const {

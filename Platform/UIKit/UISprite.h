@@ -1,7 +1,8 @@
 #pragma once
 
 // A widget that shows one sprite of an atlas. It draws with its own material when it has one,
-// else with its atlas's sprite material.
+// else with its atlas's material: the gray one while GrayScale(true) is in force, else the
+// bright one while Bright(true) is, else the sprite material (gray wins over bright).
 //
 //   sprite->SetAtlas(atlas.get());
 //   sprite->SetSpriteName("button_gray");
@@ -37,6 +38,13 @@ public:
     void SetFillAmount(float value);
 
     std::shared_ptr<Material> material() const override;
+
+    // Draws the sprite with the atlas's gray (or bright) material; the panel rebuilds its draw
+    // calls at once.
+    void GrayScale(bool gray);
+    void Bright(bool bright);
+    bool IsGrayScale() const { return isGray; }
+    bool IsBright() const { return isBright; }
     std::shared_ptr<Texture> mainTexture() const override;
 
     void MakePixelPerfect() override;
@@ -46,4 +54,8 @@ private:
     Engine::WeakRef<Engine::Object> mAtlasLife;
     std::string mSpriteName;
     float mFillAmount = 1;
+    bool isGray = false;
+    bool isBright = false;
+
+    void RebuildPanel() const;
 };

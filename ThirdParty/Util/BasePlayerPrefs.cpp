@@ -1,6 +1,8 @@
 #include "ThirdParty/Util/BasePlayerPrefs.h"
 
+#include "Platform/Engine/Player.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/UIKit/UIPlayerPrefs.h"
 
 namespace ThirdParty {
 
@@ -31,5 +33,24 @@ void PlayerPrefs::DeleteKey(const std::string& key) { Engine::PlayerPrefs::Delet
 bool PlayerPrefs::HasKey(const std::string& key) { return Engine::PlayerPrefs::HasKey(key); }
 
 void PlayerPrefs::Save() { Engine::PlayerPrefs::Save(); }
+
+void PlayerPrefs::InstallInUIKit() {
+    UIPlayerPrefs::Store store;
+    store.getInt = &PlayerPrefs::GetInt;
+    store.setInt = &PlayerPrefs::SetInt;
+    store.getString = &PlayerPrefs::GetString;
+    store.setString = &PlayerPrefs::SetString;
+    store.getFloat = &PlayerPrefs::GetFloat;
+    store.setFloat = &PlayerPrefs::SetFloat;
+    store.hasKey = &PlayerPrefs::HasKey;
+    store.deleteKey = &PlayerPrefs::DeleteKey;
+    UIPlayerPrefs::Install(store);
+}
+
+void PlayerPrefs::RegisterStartup() {
+    Engine::Player::Instance().AddStartupHook(Engine::StartupPhase::AfterAssembliesLoaded,
+                                              "ThirdParty.PlayerPrefs.InstallInUIKit",
+                                              &PlayerPrefs::InstallInUIKit);
+}
 
 }  // namespace ThirdParty

@@ -3,9 +3,12 @@
 // `ThirdParty::PlayerPrefs`: a named way to the engine's persistent preferences for the launcher
 // and the game. Each operation passes its arguments unchanged to Engine::PlayerPrefs and returns
 // its answer: no key prefix, no enciphering (that is BaseUtil), no caching, no error handling of
-// its own. Not every caller goes through it yet: BaseUtil and the UI kit (Localization, UIInput)
-// still call Engine::PlayerPrefs directly.
+// its own. Not every caller goes through it yet: BaseUtil still calls Engine::PlayerPrefs
+// directly. The UI kit reaches it through the kit's own preferences hook (UIPlayerPrefs), where
+// the facade installs itself at start-up: the host calls RegisterStartup before the engine boots,
+// and the first start-up phase installs it.
 //
+//   ThirdParty::PlayerPrefs::RegisterStartup();
 //   ThirdParty::PlayerPrefs::SetInt("languageIndex", 3);
 //   ThirdParty::PlayerPrefs::Save();
 //
@@ -30,6 +33,12 @@ public:
     static void DeleteKey(const std::string& key);
     static bool HasKey(const std::string& key);
     static void Save();
+
+    // Makes the facade the UI kit's preferences.
+    static void InstallInUIKit();
+    // Registers InstallInUIKit as a start-up hook of the engine (after the assemblies load, before
+    // any scene object wakes).
+    static void RegisterStartup();
 };
 
 }  // namespace ThirdParty

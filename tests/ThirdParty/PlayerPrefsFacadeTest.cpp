@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include "Platform/Engine/Player.h"
 #include "Platform/Engine/PlayerPrefs.h"
+#include "Platform/Engine/SceneManager.h"
+#include "Platform/UIKit/Localization.h"
+#include "Platform/UIKit/UIPlayerPrefs.h"
 #include "ThirdParty/Util/BasePlayerPrefs.h"
 #include "ThirdParty/Util/BaseUtil.h"
 #include "tests/ThirdParty/ServicesHarness.h"
@@ -51,6 +55,36 @@ TEST_F(PlayerPrefsFacadeTest, SaveWritesTheStoreNow) {
     EXPECT_TRUE(std::filesystem::exists(persistentDataPath / Engine::PlayerPrefs::kStoreFileName));
     Engine::PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("languageIndex", 0), 3);
+}
+
+TEST_F(PlayerPrefsFacadeTest, InstalledInTheKitItServesTheKitsPreferences) {
+    EXPECT_TRUE(UIPlayerPrefs::usesEngineStore());
+    PlayerPrefs::InstallInUIKit();
+    EXPECT_FALSE(UIPlayerPrefs::usesEngineStore());
+    const UIPlayerPrefs::Store store = UIPlayerPrefs::installed();
+    EXPECT_EQ(store.getString, &PlayerPrefs::GetString);
+    EXPECT_EQ(store.setString, &PlayerPrefs::SetString);
+    EXPECT_EQ(store.getInt, &PlayerPrefs::GetInt);
+    EXPECT_EQ(store.setInt, &PlayerPrefs::SetInt);
+    EXPECT_EQ(store.getFloat, &PlayerPrefs::GetFloat);
+    EXPECT_EQ(store.setFloat, &PlayerPrefs::SetFloat);
+    EXPECT_EQ(store.hasKey, &PlayerPrefs::HasKey);
+    EXPECT_EQ(store.deleteKey, &PlayerPrefs::DeleteKey);
+
+    // The localisation's language goes through the facade under its own key.
+    Localization::Set("English", {{"Yes", "Yes"}});
+    EXPECT_EQ(PlayerPrefs::GetString("Language", ""), "English");
+}
+
+TEST_F(PlayerPrefsFacadeTest, TheStartupHookInstallsItBeforeTheFirstSceneWakes) {
+    bool facadeAtWake = false;
+    Engine::SceneManager::RegisterScene(
+        "Launch", [&facadeAtWake] { facadeAtWake = !UIPlayerPrefs::usesEngineStore(); });
+    PlayerPrefs::RegisterStartup();
+    EXPECT_TRUE(UIPlayerPrefs::usesEngineStore());
+    Engine::Player::Instance().Boot("Launch");
+    EXPECT_TRUE(facadeAtWake);
+    EXPECT_EQ(UIPlayerPrefs::installed().getString, &PlayerPrefs::GetString);
 }
 
 }  // namespace
