@@ -510,6 +510,9 @@ private:
     Engine::Routine DoFixClient();
     // Whether the last unpack replaced the version folder (a failure after that drops it).
     bool bVersionDirReplaced_ = false;
+    // Fragments of the package written to its file since the component woke (diagnostics, read
+    // by tests).
+    int nUpdateResFragments_ = 0;
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
     // The load and the hand-over, started by the success road.

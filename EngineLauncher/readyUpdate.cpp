@@ -324,7 +324,10 @@ void ready::SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, in
                                                 std::span<const uint8_t> fragment) {
         if (download->failed) return;
         std::string problem;
-        if (AppendFragment(download->path, fragment, problem)) return;
+        if (AppendFragment(download->path, fragment, problem)) {
+            if (ready* launcher = self.get()) ++launcher->nUpdateResFragments_;
+            return;
+        }
         // Abort drops this very callback: keep what is needed on the stack first.
         const std::shared_ptr<PackageDownload> state = download;
         const Engine::WeakRef<ready> owner = self;
