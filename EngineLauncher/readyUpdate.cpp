@@ -49,12 +49,6 @@ bool Exists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// The package name names one file in the download folder and one path segment of its URL.
-bool IsPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
-}
-
 // Percent-encodes everything but the unreserved characters, so the name stays one segment.
 std::string EncodePathSegment(const std::string& name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -97,16 +91,6 @@ bool AppendFragment(const std::string& path, std::span<const uint8_t> fragment, 
         return false;
     }
     return true;
-}
-
-std::optional<int64_t> ParseLength(const std::optional<std::string>& header) {
-    if (!header) return std::nullopt;
-    int64_t value = 0;
-    const char* begin = header->data();
-    const char* end = begin + header->size();
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || value < 0) return std::nullopt;
-    return value;
 }
 
 // Removes a folder (or whatever stands in its place) with everything below it; links are
@@ -173,6 +157,27 @@ struct PackageDownload {
 
 }  // namespace
 
+bool ready::IsPackageFileName(const std::string& strResPackageName) {
+    if (strResPackageName.empty() || strResPackageName == "." || strResPackageName == "..") return false;
+    return std::none_of(strResPackageName.begin(), strResPackageName.end(),
+                        [](char c) { return c == '/' || c == '\\' || c == '\0'; });
+}
+
+std::string ready::PackageURL(const std::string& strUpdateURL, int nServerResVersion,
+                              const std::string& strResPackageName) {
+    return fmt::format("{0}/{1:d}/{2}", strUpdateURL, nServerResVersion, EncodePathSegment(strResPackageName));
+}
+
+std::optional<int64_t> ready::AnnouncedLength(std::string_view header) {
+    if (header.empty() || !std::all_of(header.begin(), header.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(header.data(), header.data() + header.size(), value);
+    if (ec != std::errc() || ptr != header.data() + header.size()) return std::nullopt;
+    return value;
+}
+
 void ready::OnNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName,
                                     int nResPackageSize) {
     if (nResPackageSize == 0) {
@@ -235,15 +240,14 @@ bool ready::RemoveVersionStagingDir() {
 void ready::RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVersion,
                                  const std::string& strResPackageName, int nResPackageSize) {
     // The name comes from the content host: it must not lead the file out of the download folder.
-    if (!IsPlainFileName(strResPackageName)) {
+    if (!IsPackageFileName(strResPackageName)) {
         LogUtils::LogError("RunDownloadUpdateRes: the package name is not a plain file name: " +
                            Engine::LogText::Escape(strResPackageName));
         CheckUpdateResFail();
         return;
     }
     const std::string dir = CreateNewVersionUpdateDir();
-    const std::string url =
-        fmt::format("{0}/{1:d}/{2}", strUpdateURL_, nServerResVersion, EncodePathSegment(strResPackageName));
+    const std::string url = PackageURL(strUpdateURL_, nServerResVersion, strResPackageName);
     const std::string path = dir + "/" + strResPackageName;
     if (host == nullptr) return;
     host->StartCoroutine(OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour>(host), nServerResVersion, url,
@@ -299,7 +303,8 @@ void ready::SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, in
             // The package must be whole before the unpack: what the server announced and what
             // the version list promised.
             const auto received = static_cast<int64_t>(fs::file_size(download->path, ec));
-            const std::optional<int64_t> announced = ParseLength(response->GetFirstHeaderValue("Content-Length"));
+            const std::optional<std::string> header = response->GetFirstHeaderValue("Content-Length");
+            const std::optional<int64_t> announced = header ? AnnouncedLength(*header) : std::nullopt;
             std::optional<int64_t> expected;
             if (ec) {
                 expected = download->listedSize;

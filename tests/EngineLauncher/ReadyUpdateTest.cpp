@@ -84,6 +84,62 @@ TEST_F(ReadyUpdateTest, OffWifiYesStartsTheDownloadAndOnWifiItStartsAtOnce) {
     }
 }
 
+TEST_F(ReadyUpdateTest, ThePackageNameIsOneFileOfTheDownloadFolderAndOneSegmentOfItsURL) {
+    struct Case {
+        std::string name;
+        bool plain;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"res_1005.zip", true, "https://h/u/1005/res_1005.zip"},
+        {"res 1005+.zip", true, "https://h/u/1005/res%201005%2B.zip"},
+        {"a#b?c%d&e.zip", true, "https://h/u/1005/a%23b%3Fc%25d%26e.zip"},
+        {"\xe6\x9b\xb4.zip", true, "https://h/u/1005/%E6%9B%B4.zip"},
+        {"Aa0-._~", true, "https://h/u/1005/Aa0-._~"},
+        {"..zip", true, "https://h/u/1005/..zip"},
+        {"", false, "https://h/u/1005/"},
+        {".", false, "https://h/u/1005/."},
+        {"..", false, "https://h/u/1005/.."},
+        {"../x.zip", false, "https://h/u/1005/..%2Fx.zip"},
+        {"dir/x.zip", false, "https://h/u/1005/dir%2Fx.zip"},
+        {"dir\\x.zip", false, "https://h/u/1005/dir%5Cx.zip"},
+        {std::string("a\0b", 3), false, "https://h/u/1005/a%00b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ready::IsPackageFileName(c.name), c.plain);
+        EXPECT_EQ(ready::PackageURL("https://h/u", 1005, c.name), c.url);
+    }
+}
+
+TEST_F(ReadyUpdateTest, OnlyDecimalDigitsAnnounceALength) {
+    const std::pair<std::string, std::optional<int64_t>> cases[] = {
+        {"0", 0},
+        {"3145728", 3145728},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"12,13", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ready::AnnouncedLength(text), expected) << text;
+}
+
+TEST_F(ReadyUpdateTest, APackageNameThatIsNoPlainFileNameIsAnUpdateFailureAndNothingIsRequested) {
+    StartParked();
+    peer().OnNewVersionCheckUpdate(1005, "../escape.zip", 5000);
+    RunFrames(3);
+    EXPECT_EQ(Errors(), (Strings{"RunDownloadUpdateRes: the package name is not a plain file name: ../escape.zip",
+                                 "EngineLauncherRes: Update Resource Fail"}));
+    EXPECT_EQ(Funnel(), (Strings{"7", "6"}));
+    EXPECT_EQ(scene.lblTip->text(), "Update failed");
+    EXPECT_FALSE(fs::exists(persistentDataPath / "escape.zip"));
+}
+
 TEST_F(ReadyUpdateTest, ASizeOfZeroIsAnUpdateFailureWithItsLogLine) {
     StartParked();
     peer().OnNewVersionCheckUpdate(1005, "res_1005.zip", 0);
