@@ -61,7 +61,8 @@ UnCompressEntry FindEntry() {
     Loader& loader = State();
     std::lock_guard lock(loader.mutex);
     if (loader.entry == nullptr) {
-        loader.entry = reinterpret_cast<UnCompressEntry>(FindSymbol(loader, NativeUnpackLibrary::kEntryPoint));
+        loader.entry =
+            reinterpret_cast<UnCompressEntry>(FindSymbol(loader, NativeUnpackLibrary::kEntryPoint));
     }
     return loader.entry;
 }
@@ -86,7 +87,8 @@ int32_t NativeUnpackLibrary::TOOLUnCompress(const std::string& strSrcFile, const
     return entry(source.c_str(), destination.c_str());
 }
 
-int32_t NativeUnpackLibrary::TOOLUnCompressSigned(const std::string& strSrcFile, const std::string& strDestDire,
+int32_t NativeUnpackLibrary::TOOLUnCompressSigned(const std::string& strSrcFile,
+                                                  const std::string& strDestDire,
                                                   const std::string& publicKeyBase64) {
     const UnCompressSignedEntry entry = FindSignedEntry();
     const std::string source = strSrcFile;

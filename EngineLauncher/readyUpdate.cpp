@@ -55,8 +55,8 @@ std::string EncodePathSegment(const std::string& name) {
     std::string out;
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out.push_back(ch);
         } else {
             out.push_back('%');
@@ -145,7 +145,8 @@ bool StageCopy(const fs::path& from, const fs::path& to, std::string& problem) {
 }
 
 void LogFileWorkFailure(std::string_view step, const std::string& problem) {
-    LogUtils::LogError(fmt::format("OnUnCompressPackage: cannot {}: {}", step, Engine::LogText::Escape(problem)));
+    LogUtils::LogError(
+        fmt::format("OnUnCompressPackage: cannot {}: {}", step, Engine::LogText::Escape(problem)));
 }
 
 // What the request's callbacks share: they write into it after the routine has ended.
@@ -165,11 +166,13 @@ bool ready::IsPackageFileName(const std::string& strResPackageName) {
 
 std::string ready::PackageURL(const std::string& strUpdateURL, int nServerResVersion,
                               const std::string& strResPackageName) {
-    return fmt::format("{0}/{1:d}/{2}", strUpdateURL, nServerResVersion, EncodePathSegment(strResPackageName));
+    return fmt::format("{0}/{1:d}/{2}", strUpdateURL, nServerResVersion,
+                       EncodePathSegment(strResPackageName));
 }
 
 std::optional<int64_t> ready::AnnouncedLength(std::string_view header) {
-    if (header.empty() || !std::all_of(header.begin(), header.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (header.empty() ||
+        !std::all_of(header.begin(), header.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     int64_t value = 0;
@@ -192,12 +195,13 @@ void ready::OnNewVersionCheckUpdate(int nServerResVersion, const std::string& st
     }
     const float megabytes = std::max(static_cast<float>(nResPackageSize) / 1024.0f / 1024.0f, 0.01f);
     const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(megabytes)};
-    ShowDoubleTipWindows(
-        FormatStringByKeyOrText(KEY_UPDATERESSIZETIP, args), GetStringByKey(KEY_YES), GetStringByKey(KEY_QUIT),
-        WhileAlive([nServerResVersion, strResPackageName, nResPackageSize](ready& launcher) {
-            launcher.OnConfirmNewVersionCheckUpdate(nServerResVersion, strResPackageName, nResPackageSize);
-        }),
-        WhileAlive([](ready& launcher) { launcher.OnCancelNewVersionCheckUpdate(); }));
+    ShowDoubleTipWindows(FormatStringByKeyOrText(KEY_UPDATERESSIZETIP, args), GetStringByKey(KEY_YES),
+                         GetStringByKey(KEY_QUIT),
+                         WhileAlive([nServerResVersion, strResPackageName, nResPackageSize](ready& launcher) {
+                             launcher.OnConfirmNewVersionCheckUpdate(nServerResVersion, strResPackageName,
+                                                                     nResPackageSize);
+                         }),
+                         WhileAlive([](ready& launcher) { launcher.OnCancelNewVersionCheckUpdate(); }));
 }
 
 void ready::OnConfirmNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName,
@@ -218,7 +222,8 @@ std::string ready::CreateNewVersionUpdateDir() {
     if (!fs::is_directory(fs::symlink_status(dir, ec))) {
         fs::create_directories(dir, ec);
         // The first fragment's write reports the failure as an update failure.
-        if (ec) LogUtils::LogError("CreateNewVersionUpdateDir failed: " + Engine::LogText::Escape(ec.message()));
+        if (ec)
+            LogUtils::LogError("CreateNewVersionUpdateDir failed: " + Engine::LogText::Escape(ec.message()));
     }
     return dir;
 }
@@ -250,8 +255,8 @@ void ready::RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVers
     const std::string url = PackageURL(strUpdateURL_, nServerResVersion, strResPackageName);
     const std::string path = dir + "/" + strResPackageName;
     if (host == nullptr) return;
-    host->StartCoroutine(OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour>(host), nServerResVersion, url,
-                                             path, nResPackageSize));
+    host->StartCoroutine(OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour>(host), nServerResVersion,
+                                             url, path, nResPackageSize));
 }
 
 Engine::Routine ready::OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
@@ -262,8 +267,8 @@ Engine::Routine ready::OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour
 }
 
 void ready::SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
-                                 const std::string& strResPackageDataURL, const std::string& strResPackagePath,
-                                 int nResPackageSize) {
+                                 const std::string& strResPackageDataURL,
+                                 const std::string& strResPackagePath, int nResPackageSize) {
     // Fragments are appended, so a file an interrupted download left behind must go first.
     if (Exists(strResPackagePath)) {
         std::error_code ec;
@@ -279,7 +284,8 @@ void ready::SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, in
     const Engine::WeakRef<ready> self(this);
 
     auto request = Net::HTTPRequest::Create(
-        strResPackageDataURL, [self, host, download, nServerResVersion](Net::HTTPRequest&, Net::HTTPResponse* response) {
+        strResPackageDataURL,
+        [self, host, download, nServerResVersion](Net::HTTPRequest&, Net::HTTPResponse* response) {
             ready* launcher = self.get();
             if (launcher == nullptr || download->failed) return;
             std::error_code ec;
@@ -350,7 +356,8 @@ void ready::SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, in
     OnNewVersionPointDownSync(0, 100);
 }
 
-void ready::RunCompressPackage(Engine::MonoBehaviour* host, int nServerResVersion, const std::string& strResPackagePath) {
+void ready::RunCompressPackage(Engine::MonoBehaviour* host, int nServerResVersion,
+                               const std::string& strResPackagePath) {
     TDAnalyticsWrapper::Instance().UpdateResDownloadDone();
     if (host == nullptr) return;
     host->StartCoroutine(OnCompressPackage(nServerResVersion, strResPackagePath));
@@ -409,9 +416,9 @@ int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
     // One rename makes the new folder the version folder: an interruption leaves the old one or
     // the new one, and a staging folder that the next start removes.
     const bool exchange = Exists(versionDir);
-    const int renamed = exchange ? ::renameat2(AT_FDCWD, stagingDir.c_str(), AT_FDCWD, versionDir.c_str(),
-                                               RENAME_EXCHANGE)
-                                 : ::rename(stagingDir.c_str(), versionDir.c_str());
+    const int renamed =
+        exchange ? ::renameat2(AT_FDCWD, stagingDir.c_str(), AT_FDCWD, versionDir.c_str(), RENAME_EXCHANGE)
+                 : ::rename(stagingDir.c_str(), versionDir.c_str());
     if (renamed != 0) {
         LogFileWorkFailure("swap in the staging folder", std::strerror(errno));
         discardStaging();
@@ -459,7 +466,8 @@ void ready::OnNewVersionCompressFail(int nErrorCode) {
     LogUtils::LogErrorFormat("EngineLauncherRes: Compress Resource Fail By Code {0}", nErrorCode);
     const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(nErrorCode)};
     ShowDoubleTipWindows(FormatStringByKeyOrText(KEY_UPDATERESCOMPRESSFAIL, args), GetStringByKey(KEY_YES),
-                         GetStringByKey(KEY_QUIT), WhileAlive([](ready& launcher) { launcher.StartStepByUpdateRes(); }),
+                         GetStringByKey(KEY_QUIT),
+                         WhileAlive([](ready& launcher) { launcher.StartStepByUpdateRes(); }),
                          WhileAlive([](ready& launcher) { launcher.OnCancelUpdateRes(); }));
 }
 
@@ -471,7 +479,8 @@ void ready::OnUpdateResSuccess() {
 }
 
 void ready::ResetSingleTipWindows() {
-    if (UILabel* label = ButtonTextLabel(btnTipConfirm, "btnTipConfirm")) label->SetText(GetStringByKey(KEY_YES));
+    if (UILabel* label = ButtonTextLabel(btnTipConfirm, "btnTipConfirm"))
+        label->SetText(GetStringByKey(KEY_YES));
 }
 
 void ready::CheckUpdateResFail() {
@@ -480,7 +489,8 @@ void ready::CheckUpdateResFail() {
     HideUILoading();
     ++nResFailCount;
     if (nResFailCount < 3) {
-        ShowDoubleTipWindows(GetStringByKey(KEY_UPDATERESFAIL), GetStringByKey(KEY_YES), GetStringByKey(KEY_QUIT),
+        ShowDoubleTipWindows(GetStringByKey(KEY_UPDATERESFAIL), GetStringByKey(KEY_YES),
+                             GetStringByKey(KEY_QUIT),
                              WhileAlive([](ready& launcher) { launcher.StartStepByUpdateRes(); }),
                              WhileAlive([](ready& launcher) { launcher.OnCancelUpdateRes(); }));
         return;

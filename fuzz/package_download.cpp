@@ -24,8 +24,8 @@ int HexValue(char c) {
 }
 
 bool Unreserved(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 void CheckSegment(std::string_view segment, const std::string& name) {
@@ -56,7 +56,8 @@ void CheckLength(std::string_view header) {
     }
     const size_t first = header.find_first_not_of('0');
     const std::string_view significant = first == std::string_view::npos ? "0" : header.substr(first);
-    const bool fits = significant.size() < 19 || (significant.size() == 19 && significant <= "9223372036854775807");
+    const bool fits =
+        significant.size() < 19 || (significant.size() == 19 && significant <= "9223372036854775807");
     Fuzz::Check(length.has_value() == fits, "a decimal header was read against its range");
     if (length) Fuzz::Check(std::to_string(*length) == significant, "the length is not the header's value");
 }
@@ -68,13 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input = Fuzz::AsText(data, size);
     const size_t nul = input.find('\0');
     const std::string name(input.substr(0, nul));
-    const std::string_view header = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
+    const std::string_view header =
+        nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
 
     const bool plain = ready::IsPackageFileName(name);
     const std::filesystem::path folder = env.PersistentDataPath() / "Update";
     const std::filesystem::path file = folder / name;
-    const bool oneFile = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-                         name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+    const bool oneFile = !name.empty() && name != "." && name != ".." &&
+                         name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                         name.find('\0') == std::string::npos;
     Fuzz::Check(plain == oneFile, "the name verdict is not the plain-file-name rule");
     if (plain) {
         Fuzz::Check(file.parent_path() == folder && file.filename() == name,
@@ -92,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object->SetActive(false);
     auto* launcher = object->AddComponent<ready>();
     std::set<std::filesystem::path> before;
-    for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath())) before.insert(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath()))
+        before.insert(entry.path());
     launcher->RunDownloadUpdateRes(nullptr, 1005, name, 10);
     for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath())) {
         Fuzz::Check(before.count(entry.path()) == 1 || (plain && entry.path() == folder),

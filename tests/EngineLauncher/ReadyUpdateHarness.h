@@ -37,6 +37,7 @@ namespace TestSupport {
 class ReadyUpdateHarness : public ReadyHarness {
 protected:
     using fs_path = std::filesystem::path;
+    using Strings = std::vector<std::string>;
     static constexpr char kConfPath[] = "/clientCfg/600";
 
     ReadyUpdateHarness() {
@@ -45,7 +46,8 @@ protected:
         net.caBundlePath = certificates.caFile.string();
         Net::NetSettings::Set(net);
         server = std::make_unique<TestHttpsServer>(certificates);
-        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"), server->Url("/Res"));
+        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"),
+                          server->Url("/Res"));
         WriteResource("UIString.txt",
                       "Yes_3=Yes\nQuit_3=Quit\nNo_3=No\nLoadConfFail_3=No configuration\n"
                       "UpdateResSizeTip_3=Download {0:F2} MB?\nUpdateResDownSync_3=Downloading {0:F0}%\n"
@@ -86,6 +88,23 @@ protected:
             steps.push_back(step);
         }
         return steps;
+    }
+
+    // The error lines of this stage (the download, the unpack and the failure handling), without
+    // those of the game load that the success road starts.
+    Strings StageErrors() const {
+        Strings stage;
+        for (const std::string& line : Errors()) {
+            for (const char* prefix :
+                 {"OnDownload", "OnUnCompress", "OnNewVersion", "RunDownload", "EngineLauncherRes",
+                  "CreateNewVersion", "RemoveNewVersion", "RemoveVersion", "DeleteNewVersion"}) {
+                if (line.rfind(prefix, 0) == 0) {
+                    stage.push_back(line);
+                    break;
+                }
+            }
+        }
+        return stage;
     }
 
     fs_path VersionDir() const { return persistentDataPath / "Version"; }
@@ -135,13 +154,15 @@ protected:
 
     // Steps until the unpack stage has ended in a tip or in the success road's events.
     bool StepUntilUnpackEnds() {
-        return RunUntil([&] {
-            const auto steps = Funnel();
-            for (const auto& step : steps) {
-                if (step == "12" || step.rfind("9:", 0) == 0) return true;
-            }
-            return false;
-        }, 20);
+        return RunUntil(
+            [&] {
+                const auto steps = Funnel();
+                for (const auto& step : steps) {
+                    if (step == "12" || step.rfind("9:", 0) == 0) return true;
+                }
+                return false;
+            },
+            20);
     }
 
     TestCertificates certificates;

@@ -15,7 +15,9 @@ public:
         r_.OnNewVersionCheckUpdate(version, name, size);
     }
     // The unpack stage for a package already in the download folder, run on the launcher.
-    void RunCompressPackage(int version, const std::string& path) { r_.RunCompressPackage(&r_, version, path); }
+    void RunCompressPackage(int version, const std::string& path) {
+        r_.RunCompressPackage(&r_, version, path);
+    }
     void CheckUpdateResFail() { r_.CheckUpdateResFail(); }
     int nResFailCount() const { return r_.nResFailCount; }
     int Fragments() const { return r_.nUpdateResFragments_; }

@@ -62,7 +62,8 @@ protected:
     }
 
     std::string Sign(const std::string& text, const Tools::Ed25519Signer& signer) const {
-        const std::vector<uint8_t> signature = signer.Sign({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        const std::vector<uint8_t> signature =
+            signer.Sign({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         return {signature.begin(), signature.end()};
     }
 
@@ -100,9 +101,10 @@ TEST_F(ReadyUpdateRoadTest, ASignedPackageIsDownloadedInFragmentsUnpackedAndSwap
         const std::string text = scene.lblLoadingTip->text();
         if (texts.empty() || texts.back() != text) texts.push_back(text);
         const Strings steps = Funnel();
-        return !steps.empty() && (steps.back() == "12" || steps.back() == "6" || steps.back().rfind("9:", 0) == 0);
+        return !steps.empty() &&
+               (steps.back() == "12" || steps.back() == "6" || steps.back().rfind("9:", 0) == 0);
     }));
-    EXPECT_EQ(Errors(), Strings{});
+    EXPECT_EQ(StageErrors(), Strings{});
     EXPECT_EQ(Funnel(), (Strings{"7", "8", "10:1005", "11", "12"}));
     EXPECT_EQ(server->Hits(PackageRoute(name)), 1);
     EXPECT_EQ(peer().Fragments(), 3);
@@ -150,18 +152,34 @@ TEST_F(ReadyUpdateRoadTest, ADownloadThatFailsIsAnUpdateFailureAndLeavesNoFile) 
     };
     const int size = static_cast<int>(body.size());
     const Case cases[] = {
-        {"status 404", "missing.zip", std::nullopt, size,
+        {"status 404",
+         "missing.zip",
+         std::nullopt,
+         size,
          {"OnDownloadPackage Connect Error Not Found ", "EngineLauncherRes: Update Resource Fail"}},
-        {"dropped before the body", "dropped.zip", TestRoute::Answer(200, body).DropAfter(0), size,
+        {"dropped before the body",
+         "dropped.zip",
+         TestRoute::Answer(200, body).DropAfter(0),
+         size,
          {"EngineLauncherRes: Update Resource Fail"}},
-        {"body cut short", "short.zip", TestRoute::Answer(200, body).DropAfter(body.size() / 2), size,
+        {"body cut short",
+         "short.zip",
+         TestRoute::Answer(200, body).DropAfter(body.size() / 2),
+         size,
          {"EngineLauncherRes: Update Resource Fail"}},
-        {"smaller than the version list says", "listed.zip", TestRoute::Answer(200, body), size + 1,
+        {"smaller than the version list says",
+         "listed.zip",
+         TestRoute::Answer(200, body),
+         size + 1,
          {"OnDownloadPackage Size Error: received " + std::to_string(size) + " bytes, expected " +
               std::to_string(size + 1),
           "EngineLauncherRes: Update Resource Fail"}},
-        {"status 500", "broken.zip", TestRoute::Answer(500, "no"), size,
-         {"OnDownloadPackage Connect Error Internal Server Error ", "EngineLauncherRes: Update Resource Fail"}},
+        {"status 500",
+         "broken.zip",
+         TestRoute::Answer(500, "no"),
+         size,
+         {"OnDownloadPackage Connect Error Internal Server Error ",
+          "EngineLauncherRes: Update Resource Fail"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,37 +269,59 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingAndLeaves
         int code;
     };
     const Case cases[] = {
-        {"an entry with ..", [&](const fs::path& p) {
+        {"an entry with ..",
+         [&](const fs::path& p) {
              signedPackage(updateVerEntry + "," + ManifestEntry(escape, "x"), key)
-                 .File("Update.ver", updateVer).File(escape, "x").WriteTo(p);
-         }, true, -6},
-        {"an absolute entry", [&](const fs::path& p) {
+                 .File("Update.ver", updateVer)
+                 .File(escape, "x")
+                 .WriteTo(p);
+         },
+         true, -6},
+        {"an absolute entry",
+         [&](const fs::path& p) {
              signedPackage(updateVerEntry + "," + ManifestEntry(absolute, "x"), key)
-                 .File("Update.ver", updateVer).File(absolute, "x").WriteTo(p);
-         }, true, -5},
-        {"a link entry", [&](const fs::path& p) {
+                 .File("Update.ver", updateVer)
+                 .File(absolute, "x")
+                 .WriteTo(p);
+         },
+         true, -5},
+        {"a link entry",
+         [&](const fs::path& p) {
              const std::string target = (root / "outside").string();
              signedPackage(updateVerEntry + "," + ManifestEntry("Data", target), key)
-                 .File("Update.ver", updateVer).Link("Data", target).WriteTo(p);
-         }, true, -9},
-        {"a bomb that lies about its size", [&](const fs::path& p) {
+                 .File("Update.ver", updateVer)
+                 .Link("Data", target)
+                 .WriteTo(p);
+         },
+         true, -9},
+        {"a bomb that lies about its size",
+         [&](const fs::path& p) {
              const std::string small(64, '\0');
              signedPackage(updateVerEntry + "," + ManifestEntry("bomb", small), key)
-                 .File("Update.ver", updateVer).Deflated("bomb", std::string(8 * kMiB, '\0')).WriteTo(p);
+                 .File("Update.ver", updateVer)
+                 .Deflated("bomb", std::string(8 * kMiB, '\0'))
+                 .WriteTo(p);
              TestPackage::SetDeclaredSize(p, "bomb", 64);
-         }, true, -15},
-        {"a tampered file", [&](const fs::path& p) {
+         },
+         true, -15},
+        {"a tampered file",
+         [&](const fs::path& p) {
              signedPackage(updateVerEntry, key).File("Update.ver", updateVer).WriteTo(p);
              TestPackage::FlipDataBit(p, "Update.ver");
-         }, true, -17},
-        {"signed with another key", [&](const fs::path& p) {
+         },
+         true, -17},
+        {"signed with another key",
+         [&](const fs::path& p) {
              signedPackage(updateVerEntry, otherKey).File("Update.ver", updateVer).WriteTo(p);
-         }, true, -23},
-        {"no signature at all", [&](const fs::path& p) { TestPackage().File("Update.ver", updateVer).WriteTo(p); },
-         true, -22},
-        {"no key configured", [&](const fs::path& p) {
+         },
+         true, -23},
+        {"no signature at all",
+         [&](const fs::path& p) { TestPackage().File("Update.ver", updateVer).WriteTo(p); }, true, -22},
+        {"no key configured",
+         [&](const fs::path& p) {
              signedPackage(updateVerEntry, key).File("Update.ver", updateVer).WriteTo(p);
-         }, false, -21},
+         },
+         false, -21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,9 +337,10 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingAndLeaves
         EXPECT_EQ(scene.lblTip->text(), "Unpack failed (" + code + ")");
         Strings errors{"EngineLauncherRes: Compress Resource Fail By Code " + code};
         if (!c.withKey) {
-            errors.insert(errors.begin(),
-                          "OnUnCompressPackage: every update package is refused because no package-signing public "
-                          "key is configured");
+            errors.insert(
+                errors.begin(),
+                "OnUnCompressPackage: every update package is refused because no package-signing public "
+                "key is configured");
         }
         EXPECT_EQ(Errors(), errors);
         EXPECT_EQ(Tree(VersionDir()), oldTree);

@@ -133,8 +133,9 @@ TEST_F(ReadyUpdateTest, APackageNameThatIsNoPlainFileNameIsAnUpdateFailureAndNot
     StartParked();
     peer().OnNewVersionCheckUpdate(1005, "../escape.zip", 5000);
     RunFrames(3);
-    EXPECT_EQ(Errors(), (Strings{"RunDownloadUpdateRes: the package name is not a plain file name: ../escape.zip",
-                                 "EngineLauncherRes: Update Resource Fail"}));
+    EXPECT_EQ(Errors(),
+              (Strings{"RunDownloadUpdateRes: the package name is not a plain file name: ../escape.zip",
+                       "EngineLauncherRes: Update Resource Fail"}));
     EXPECT_EQ(Funnel(), (Strings{"7", "6"}));
     EXPECT_EQ(scene.lblTip->text(), "Update failed");
     EXPECT_FALSE(fs::exists(persistentDataPath / "escape.zip"));
@@ -196,24 +197,51 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
         const char* name;
         std::string package;
         std::string library;
-        int resVersion;          // after the stage
-        std::string tip;         // empty: the success road
+        int resVersion;   // after the stage
+        std::string tip;  // empty: the success road
         Strings funnel;
-        std::string updateVer;   // of the version folder afterwards; empty: no folder
+        std::string updateVer;  // of the version folder afterwards; empty: no folder
     };
     const std::string fixture = LAUNCHER_TEST_FC_LIBRARY;
     const std::string missing = (root / "missing" / "libfc.so").string();
     const Case cases[] = {
-        {"success at the newest version", "1\n1.2.3,1005", fixture, 1005, "", {"8", "10:1005", "11", "12"},
+        {"success at the newest version",
+         "1\n1.2.3,1005",
+         fixture,
+         1005,
+         "",
+         {"8", "10:1005", "11", "12"},
          "1.2.3,1005"},
-        {"success beyond the newest version", "3\n1.2.3,1006", fixture, 1006, "", {"8", "10:1006", "11", "12"},
+        {"success beyond the newest version",
+         "3\n1.2.3,1006",
+         fixture,
+         1006,
+         "",
+         {"8", "10:1006", "11", "12"},
          "1.2.3,1006"},
-        {"success but an older version", "1\n1.2.3,1004", fixture, 1003, "Unpack failed (-10)", {"8", "9:-10"}, ""},
-        {"success for another app version", "1\n1.2.2,1005", fixture, 1003, "Unpack failed (-10)",
-         {"8", "9:-10"}, ""},
+        {"success but an older version",
+         "1\n1.2.3,1004",
+         fixture,
+         1003,
+         "Unpack failed (-10)",
+         {"8", "9:-10"},
+         ""},
+        {"success for another app version",
+         "1\n1.2.2,1005",
+         fixture,
+         1003,
+         "Unpack failed (-10)",
+         {"8", "9:-10"},
+         ""},
         {"result 0", "0\n", fixture, 1004, "Unpack failed (0)", {"8", "9:0"}, "1.2.3,1004"},
         {"a refusal", "-6\n", fixture, 1004, "Unpack failed (-6)", {"8", "9:-6"}, "1.2.3,1004"},
-        {"library missing", "1\n1.2.3,1005", missing, 1004, "Unpack failed (-99)", {"8", "9:-99"}, "1.2.3,1004"},
+        {"library missing",
+         "1\n1.2.3,1005",
+         missing,
+         1004,
+         "Unpack failed (-99)",
+         {"8", "9:-99"},
+         "1.2.3,1004"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +278,7 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
             expected["_manifests/1.json"] = "{\"resourceVersion\":1,\"files\":[]}";
             expected["_manifests/1.sig"] = "sig";
             EXPECT_EQ(Tree(VersionDir()), expected);
-            EXPECT_EQ(Errors(), Strings{});
+            EXPECT_EQ(StageErrors(), Strings{});
         } else {
             EXPECT_TRUE(scene.tip->activeSelf());
             EXPECT_EQ(scene.lblTip->text(), c.tip);
@@ -267,6 +295,28 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
     }
 }
 
+TEST_F(ReadyUpdateTest, LinksInTheVersionFolderAreNeitherFollowedNorCopiedIntoTheNewOne) {
+    StartParked();
+    UseLibrary(LAUNCHER_TEST_FC_LIBRARY);
+    UseTestKey();
+    WriteOldVersionFolder();
+    WriteFile(root / "outside" / "keep.txt", "outside");
+    fs::create_directory_symlink(root / "outside", VersionDir() / "Data" / "outside");
+    fs::create_symlink(root / "outside" / "keep.txt", VersionDir() / "keep.txt");
+    const auto outsideTree = Tree(root / "outside");
+    WriteFile(PackagePath("pkg.zip"), "1\n1.2.3,1005");
+    peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
+    ASSERT_TRUE(StepUntilUnpackEnds());
+    EXPECT_EQ(Funnel(), (Strings{"8", "10:1005", "11", "12"}));
+    const auto tree = Tree(VersionDir());
+    EXPECT_EQ(tree.count("Data/outside"), 0u);
+    EXPECT_EQ(tree.count("keep.txt"), 0u);
+    EXPECT_EQ(tree.at("Data/old.txt"), "from 1004");
+    EXPECT_EQ(tree.at("Update.ver"), "1.2.3,1005");
+    EXPECT_EQ(Tree(root / "outside"), outsideTree);
+    EXPECT_FALSE(fs::exists(StagingDir()));
+}
+
 TEST_F(ReadyUpdateTest, ALibraryThatCannotBeCalledLogsWhy) {
     StartParked();
     UseTestKey();
@@ -275,8 +325,8 @@ TEST_F(ReadyUpdateTest, ALibraryThatCannotBeCalledLogsWhy) {
         std::string error;
     };
     const Case cases[] = {
-        {(root / "missing" / "libfc.so").string(),
-         "OnUnCompressPackage :TOOLUnCompress: cannot load " + (root / "missing" / "libfc.so").string() + ": "},
+        {(root / "missing" / "libfc.so").string(), "OnUnCompressPackage :TOOLUnCompress: cannot load " +
+                                                       (root / "missing" / "libfc.so").string() + ": "},
         {"libm.so.6", "OnUnCompressPackage :TOOLUnCompress: libm.so.6 has no entry TOOLUnCompressSigned: "},
     };
     for (const Case& c : cases) {
@@ -324,9 +374,9 @@ TEST_F(ReadyUpdateTest, TheLaunchersOwnFileWorkFailingIsAWriteFailureNamingTheSt
 TEST_F(ReadyUpdateTest, AfterAnInterruptedUpdateTheNextStartHasTheOldOrTheNewFolderNeverAMix) {
     struct Case {
         const char* name;
-        bool version;        // "Version" holds a folder
+        bool version;  // "Version" holds a folder
         std::string versionUpdateVer;
-        bool staging;        // "Version.staging" holds a folder
+        bool staging;  // "Version.staging" holds a folder
         std::string stagingUpdateVer;
         int resVersion;
         std::string updateVer;  // of the version folder after the start; empty: none
@@ -334,7 +384,8 @@ TEST_F(ReadyUpdateTest, AfterAnInterruptedUpdateTheNextStartHasTheOldOrTheNewFol
     const Case cases[] = {
         {"staging half-written beside the old folder", true, "1.2.3,1004", true, "", 1004, "1.2.3,1004"},
         {"staging complete but not swapped", true, "1.2.3,1004", true, "1.2.3,1005", 1004, "1.2.3,1004"},
-        {"exchanged, the old folder not yet removed", true, "1.2.3,1005", true, "1.2.3,1004", 1005, "1.2.3,1005"},
+        {"exchanged, the old folder not yet removed", true, "1.2.3,1005", true, "1.2.3,1004", 1005,
+         "1.2.3,1005"},
         {"first update staged, not yet renamed", false, "", true, "1.2.3,1005", 1003, ""},
         {"nothing left over", true, "1.2.3,1004", false, "", 1004, "1.2.3,1004"},
     };
