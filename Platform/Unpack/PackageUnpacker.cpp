@@ -6,13 +6,18 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "Platform/Unpack/TOOLUnCompress.h"
 
@@ -81,6 +86,11 @@ constexpr uint32_t kDosFolder = 0x10;
 
 constexpr size_t kChunkSize = 256 * 1024;
 
+// Files are inflated on up to this many threads, each with a libzip handle of its own, once a
+// package holds enough bytes to pay for the threads.
+constexpr unsigned kMaxWorkers = 4;
+constexpr uint64_t kParallelBytes = uint64_t{4} << 20;
+
 int OpenFailureCode(int zipError) {
     switch (zipError) {
         case ZIP_ER_NOENT:
@@ -107,6 +117,124 @@ int ReadFailureCode(int zipError) {
         default:
             return FC_ERR_READ;
     }
+}
+
+// A read-only zip source over the open package file. It reads with pread, so several handles (one
+// per thread) share the file without sharing a position, and every handle reads the very file
+// that was checked, whatever happens to its path meanwhile.
+class PackageSource {
+public:
+    PackageSource(int fd, uint64_t size) : fd_(fd), size_(size) { zip_error_init(&error_); }
+    ~PackageSource() { zip_error_fini(&error_); }
+    PackageSource(const PackageSource&) = delete;
+    PackageSource& operator=(const PackageSource&) = delete;
+
+    // A libzip handle over the file, or null with the libzip error code in `errorCode`.
+    static zip_t* Open(int fd, uint64_t size, int flags, int& errorCode) {
+        auto* state = new PackageSource(fd, size);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_function_create(&PackageSource::Command, state, &error);
+        zip_t* archive = nullptr;
+        if (source == nullptr) {
+            delete state;
+        } else {
+            archive = zip_open_from_source(source, flags, &error);
+            // Freeing the source frees its state too.
+            if (archive == nullptr) zip_source_free(source);
+        }
+        errorCode = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return archive;
+    }
+
+private:
+    static zip_int64_t Command(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<PackageSource*>(state);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                self->position_ = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return self->Read(data, length);
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                if (length < sizeof(zip_stat_t)) {
+                    zip_error_set(&self->error_, ZIP_ER_INVAL, 0);
+                    return -1;
+                }
+                auto* stat = static_cast<zip_stat_t*>(data);
+                zip_stat_init(stat);
+                stat->size = self->size_;
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error_, data, length);
+            case ZIP_SOURCE_FREE:
+                delete self;
+                return 0;
+            case ZIP_SOURCE_SEEK: {
+                const zip_int64_t offset =
+                    zip_source_seek_compute_offset(self->position_, self->size_, data, length, &self->error_);
+                if (offset < 0) return -1;
+                self->position_ = static_cast<uint64_t>(offset);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return static_cast<zip_int64_t>(self->position_);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                    ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+            default:
+                zip_error_set(&self->error_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    zip_int64_t Read(void* data, zip_uint64_t length) {
+        if (position_ >= size_) return 0;
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, size_ - position_));
+        ssize_t got = 0;
+        do {
+            got = ::pread(fd_, data, wanted, static_cast<off_t>(position_));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            zip_error_set(&error_, ZIP_ER_READ, errno);
+            return -1;
+        }
+        position_ += static_cast<uint64_t>(got);
+        return got;
+    }
+
+    int fd_;
+    uint64_t size_;
+    uint64_t position_ = 0;
+    zip_error_t error_;
+};
+
+// The package file, open, with its checked libzip handle.
+struct OpenedPackage {
+    Descriptor file{-1};
+    uint64_t size = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive;
+};
+
+OpenedPackage OpenPackage(const char* package) {
+    OpenedPackage opened;
+    opened.file = Descriptor(::open(package, O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (opened.file.Get() < 0 || ::fstat(opened.file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        Refuse(FC_ERR_NO_PACKAGE);
+    }
+    opened.size = static_cast<uint64_t>(info.st_size);
+    int error = 0;
+    opened.archive.reset(
+        PackageSource::Open(opened.file.Get(), opened.size, ZIP_RDONLY | ZIP_CHECKCONS, error));
+    if (!opened.archive) Refuse(OpenFailureCode(error));
+    return opened;
 }
 
 bool IsDriveLetter(std::string_view name) {
@@ -253,14 +381,13 @@ int PackageUnpacker::Unpack(const char* package, const char* destination) noexce
         if (package == nullptr || destination == nullptr || *package == '\0' || *destination == '\0') {
             return FC_ERR_ARGUMENT;
         }
-        int error = 0;
-        std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(package, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-        if (!archive) return OpenFailureCode(error);
-        const std::vector<Entry> entries = CheckEntries(archive.get());
+        const OpenedPackage opened = OpenPackage(package);
+        zip_t* archive = opened.archive.get();
+        const std::vector<Entry> entries = CheckEntries(archive);
 
         Descriptor folder(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Get() < 0) return FC_ERR_DESTINATION;
-        WriteEntries(archive.get(), entries, folder.Get());
+        WriteEntries(archive, entries, folder.Get(), opened.file.Get(), opened.size);
         return FC_OK;
     } catch (const Refusal& refusal) {
         return refusal.code;
@@ -278,18 +405,17 @@ int PackageUnpacker::UnpackSigned(const char* package, const char* destination,
         PackageManifest::Key key{};
         if (const int code = PackageManifest::DecodePublicKey(publicKeyBase64, key); code != FC_OK)
             return code;
-        int error = 0;
-        std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(package, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-        if (!archive) return OpenFailureCode(error);
-        std::vector<Entry> entries = CheckEntries(archive.get());
+        const OpenedPackage opened = OpenPackage(package);
+        zip_t* archive = opened.archive.get();
+        std::vector<Entry> entries = CheckEntries(archive);
         PackageManifest manifest;
         std::string manifestBytes;
         std::string signatureBytes;
-        MatchManifest(archive.get(), entries, key, manifest, manifestBytes, signatureBytes);
+        MatchManifest(archive, entries, key, manifest, manifestBytes, signatureBytes);
 
         Descriptor folder(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Get() < 0) return FC_ERR_DESTINATION;
-        WriteEntries(archive.get(), entries, folder.Get());
+        WriteEntries(archive, entries, folder.Get(), opened.file.Get(), opened.size);
         // The tags only keep the temporary names apart from the entries' own.
         const uint64_t tag = entries.size();
         WriteWhole(folder.Get(), tag, PackageManifest::kManifestName, manifestBytes);
@@ -401,20 +527,88 @@ std::vector<PackageUnpacker::Entry> PackageUnpacker::CheckEntries(zip* archive) 
     return entries;
 }
 
-void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination) const {
-    uint64_t total = 0;
-    for (const Entry& entry : entries) {
-        if (entry.skip) continue;
+void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination,
+                                   int package, uint64_t packageSize) const {
+    std::atomic<uint64_t> total{0};
+    const auto writeOne = [&](zip_t* handle, const Entry& entry) {
+        if (entry.skip) return;
         if (entry.folder) {
             OpenFolders(destination, entry.components, entry.components.size());
-            continue;
+            return;
         }
         const Descriptor folder = OpenFolders(destination, entry.components, entry.components.size() - 1);
-        WriteFile(archive, entry, folder.Get(), total);
+        WriteFile(handle, entry, folder.Get(), total);
+    };
+
+    uint64_t bytes = 0;
+    size_t files = 0;
+    for (const Entry& entry : entries) {
+        if (!entry.skip && !entry.folder) {
+            bytes += entry.declaredSize;
+            ++files;
+        }
     }
+    const unsigned workers =
+        std::min<unsigned>({kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()),
+                            static_cast<unsigned>(std::min<size_t>(files, kMaxWorkers))});
+    if (workers <= 1 || bytes < kParallelBytes) {
+        for (const Entry& entry : entries) writeOne(archive, entry);
+        return;
+    }
+
+    // The entries are taken in order. A failure stops the taking of later entries, while the
+    // ones before it still run, so the code is the first failing entry's, as when one thread
+    // writes them all.
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> firstFailure{kNone};
+    std::mutex failureMutex;
+    int failureCode = FC_OK;
+    const auto fail = [&](size_t position, int code) {
+        std::lock_guard lock(failureMutex);
+        if (position < firstFailure.load()) {
+            firstFailure.store(position);
+            failureCode = code;
+        }
+    };
+    const auto work = [&](zip_t* handle) {
+        while (true) {
+            const size_t position = next.fetch_add(1);
+            if (position >= entries.size() || position > firstFailure.load()) return;
+            try {
+                writeOne(handle, entries[position]);
+            } catch (const Refusal& refusal) {
+                fail(position, refusal.code);
+            } catch (...) {
+                fail(position, FC_ERR_INTERNAL);
+            }
+        }
+    };
+
+    // Each helper thread opens a handle of its own on the same open file; one that cannot simply
+    // does not help.
+    std::vector<std::unique_ptr<zip_t, ArchiveCloser>> handles;
+    for (unsigned i = 1; i < workers; ++i) {
+        int error = 0;
+        std::unique_ptr<zip_t, ArchiveCloser> handle(
+            PackageSource::Open(package, packageSize, ZIP_RDONLY, error));
+        if (handle && zip_get_num_entries(handle.get(), 0) == zip_get_num_entries(archive, 0)) {
+            handles.push_back(std::move(handle));
+        }
+    }
+    std::vector<std::thread> threads;
+    try {
+        for (auto& handle : handles) threads.emplace_back(work, handle.get());
+    } catch (...) {
+        // Fewer threads than asked for: the ones running and this one share the work.
+    }
+    work(archive);
+    for (std::thread& thread : threads) thread.join();
+    if (firstFailure.load() != kNone) Refuse(failureCode);
 }
 
-void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder, uint64_t& total) const {
+void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder,
+                                std::atomic<uint64_t>& total) const {
     std::string temporary;
     Descriptor out = CreateTemporary(folder, entry.index, temporary);
     try {
@@ -437,13 +631,14 @@ void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder, ui
             if (got == 0) break;
             const uint64_t size = static_cast<uint64_t>(got);
             if (size > entry.declaredSize - written) Refuse(FC_ERR_SIZE_MISMATCH);
-            if (size > limits_.maxTotalBytes - total) Refuse(FC_ERR_TOO_LARGE);
+            // Every entry is held to its declared size and their sum to the limit, so this only
+            // guards against a miscount.
+            if (total.fetch_add(size) + size > limits_.maxTotalBytes) Refuse(FC_ERR_TOO_LARGE);
             if (digest && EVP_DigestUpdate(digest.get(), buffer.get(), static_cast<size_t>(size)) != 1) {
                 Refuse(FC_ERR_INTERNAL);
             }
             WriteAll(out.Get(), buffer.get(), static_cast<size_t>(size));
             written += size;
-            total += size;
         }
         if (written != entry.declaredSize) Refuse(FC_ERR_SIZE_MISMATCH);
         if (digest) {

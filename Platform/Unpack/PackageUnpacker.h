@@ -7,6 +7,9 @@
 //   Unpack::PackageUnpacker unpacker({FC_DEFAULT_MAX_ENTRIES, FC_DEFAULT_MAX_TOTAL_BYTES});
 //   int status = unpacker.Unpack(packagePath, destinationPath);
 //
+// Large packages are inflated on a few threads, each with its own libzip handle on the one open
+// package file; the result is the same as on one thread (see WriteEntries).
+//
 // Folders are opened one component at a time below a handle on the destination, never following
 // a link, so an entry cannot be steered out of the destination by a link already on disk.
 //
@@ -14,6 +17,7 @@
 // manifest and its signature, the entries against the manifest) and checks each file's SHA-256
 // before its rename into place.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,8 +57,11 @@ private:
     static void MatchManifest(zip* archive, std::vector<Entry>& entries, const PackageManifest::Key& key,
                               PackageManifest& manifest, std::string& manifestBytes,
                               std::string& signatureBytes);
-    void WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination) const;
-    void WriteFile(zip* archive, const Entry& entry, int folder, uint64_t& total) const;
+    // `package` is the open package file (of `packageSize` bytes) that `archive` reads; helper
+    // threads open their own handles on it.
+    void WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination, int package,
+                      uint64_t packageSize) const;
+    void WriteFile(zip* archive, const Entry& entry, int folder, std::atomic<uint64_t>& total) const;
 
     Limits limits_;
 };

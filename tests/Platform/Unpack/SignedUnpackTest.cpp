@@ -376,6 +376,50 @@ TEST_F(SignedUnpackTest, AFileWhoseHashDiffersIsNotRenamedIntoPlaceAndTheManifes
     EXPECT_EQ(Outside(), outside);
 }
 
+// Large packages are inflated on several threads; the answer must be the one a single thread
+// gives: the first failing entry's code, with every entry before it written.
+TEST_F(SignedUnpackTest, ALargePackageGivesTheFirstFailingFilesCodeWithTheFilesBeforeItWritten) {
+    Files files;
+    for (int i = 0; i < 12; ++i) {
+        files.emplace_back("Data/f" + std::to_string(10 + i) + ".bin",
+                           std::string(512 << 10, static_cast<char>('a' + i)));
+    }
+    struct Case {
+        const char* what;
+        int broken;  // the file packed with other bytes of its size, -1 for none
+        int code;
+    };
+    const Case cases[] = {
+        {"all good", -1, FC_OK},
+        {"the sixth file's bytes differ", 5, FC_ERR_HASH_MISMATCH},
+        {"the last file's bytes differ", 11, FC_ERR_HASH_MISMATCH},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        Files packed = files;
+        if (c.broken >= 0) packed[c.broken].second.back() = 'Z';
+        Signed(ManifestOf(files), packed).WriteTo(package);
+
+        EXPECT_EQ(Unpack(), c.code) << c.what;
+
+        const int good = c.broken < 0 ? static_cast<int>(files.size()) : c.broken;
+        for (int i = 0; i < good; ++i) {
+            EXPECT_EQ(ReadFile(destination / files[i].first), files[i].second)
+                << c.what << ": " << files[i].first;
+        }
+        if (c.broken >= 0) {
+            EXPECT_FALSE(fs::exists(destination / files[c.broken].first)) << c.what;
+            EXPECT_FALSE(fs::exists(destination / "manifest.json")) << c.what;
+        } else {
+            EXPECT_EQ(ReadFile(destination / "manifest.json"), ManifestOf(files)) << c.what;
+        }
+        for (const auto& item : fs::recursive_directory_iterator(destination)) {
+            EXPECT_NE(item.path().filename().string().rfind(".fc-", 0), 0u) << c.what << ": " << item.path();
+        }
+    }
+}
+
 TEST_F(SignedUnpackTest, TheLimitsHoldForSignedPackagesToo) {
     const Files files = {{"a", "12345"}, {"b", "12345"}};
     struct Case {

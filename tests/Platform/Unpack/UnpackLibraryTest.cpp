@@ -235,6 +235,45 @@ TEST_F(UnpackLibraryTest, AnEntryThatInflatesToAnotherSizeThanItDeclaresIsRefuse
     }
 }
 
+// Large packages are inflated on several threads: a broken entry in the middle still answers with
+// its own code and every entry before it is written, as on one thread.
+TEST_F(UnpackLibraryTest, ABrokenEntryOfALargePackageAnswersItsCodeWithTheEntriesBeforeItWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&, const std::string&)> breakEntry;
+        int code;
+    };
+    const Case cases[] = {
+        {"a size lie",
+         [](const fs::path& file, const std::string& name) { TestPackage::SetDeclaredSize(file, name, 100); },
+         FC_ERR_SIZE_MISMATCH},
+        {"damaged data",
+         [](const fs::path& file, const std::string& name) { TestPackage::FlipDataBit(file, name); },
+         FC_ERR_READ},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        TestPackage large;
+        for (int i = 0; i < 10; ++i)
+            large.File("f" + std::to_string(i), std::string(512 << 10, static_cast<char>('0' + i)));
+        large.WriteTo(package);
+        c.breakEntry(package, "f6");
+
+        EXPECT_EQ(Unpack(), c.code) << c.what;
+
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(ReadFile(destination / ("f" + std::to_string(i))),
+                      std::string(512 << 10, static_cast<char>('0' + i)))
+                << c.what << ": f" << i;
+        }
+        EXPECT_FALSE(fs::exists(destination / "f6")) << c.what;
+        for (const auto& item : fs::directory_iterator(destination)) {
+            EXPECT_NE(item.path().filename().string().rfind(".fc-", 0), 0u) << c.what << ": " << item.path();
+        }
+    }
+}
+
 TEST_F(UnpackLibraryTest, DamagedEntryDataIsAReadFailureAndLeavesNoFile) {
     TestPackage().File("data.bin", std::string(1000, 'd')).WriteTo(package);
     TestPackage::FlipDataBit(package, "data.bin");
