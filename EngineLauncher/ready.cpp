@@ -148,6 +148,7 @@ Engine::Routine ready::StartUp() {
     InitLanguage();
     InitUIString();
     UpdateLogo();
+    RemoveVersionStagingDir();
     InitAndCheckResVersion();
     co_await Engine::NextFrame();
 

@@ -275,6 +275,15 @@ public:
     // Handlers of the enter and repair buttons.
     void OnEnterGame();
     void OnFixClient();
+    // Whether a package name from the version list is a plain file name: it must name one file
+    // in the download folder (not empty, no "/", "\\" or NUL, not "." or "..").
+    static bool IsPackageFileName(const std::string& strResPackageName);
+    // "{update URL}/{version}/{name}" with the name percent-encoded as one path segment (all but
+    // the unreserved characters).
+    static std::string PackageURL(const std::string& strUpdateURL, int nServerResVersion,
+                                  const std::string& strResPackageName);
+    // A Content-Length header's value: decimal digits only; absent otherwise.
+    static std::optional<int64_t> AnnouncedLength(std::string_view header);
     // (update: public section end)
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
@@ -489,6 +498,40 @@ private:
     void CheckUpdateResFail();
     void OnCancelUpdateRes();
     // (update: private section end)
+
+    // ---- readyUpdate.cpp: private helpers ---------------------------------------------------
+    // The unpack writes into this folder beside the version folder, which it replaces only once
+    // the package is complete and verified.
+    static constexpr std::string_view STR_VERSION_STAGING_DIR = "/Version.staging";
+    std::string CreateNewVersionUpdateDir();
+    void RemoveNewVersionUpdateDir();
+    // Removes a staging folder an interrupted update left behind; false (logged) when it stays.
+    bool RemoveVersionStagingDir();
+    // The download routine: one frame later it removes a stale file and sends the request.
+    Engine::Routine OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
+                                        std::string strResPackageDataURL, std::string strResPackagePath,
+                                        int nResPackageSize);
+    // The request and its callbacks, made outside the routine's frame (no capturing lambda lives
+    // in a coroutine body).
+    void SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
+                              const std::string& strResPackageDataURL, const std::string& strResPackagePath,
+                              int nResPackageSize);
+    Engine::Routine OnCompressPackage(int nServerResVersion, std::string strResPackagePath);
+    // Stages the version folder, unpacks the package into it through the signed entry and swaps
+    // it in; the unpack result (-99 when the library could not be called, -18 when the
+    // launcher's own file work failed).
+    int UnCompressIntoVersionDir(const std::string& strResPackagePath);
+    void OnCompressPackageDone(int nServerResVersion, int result);
+    void CheckUpdateResSuccess();
+    void OnNewVersionCompressFail(int nErrorCode);
+    void OnConfirmFixClient();
+    void OnCancelFixClient();
+    Engine::Routine DoFixClient();
+    // Whether the last unpack replaced the version folder (a failure after that drops it).
+    bool bVersionDirReplaced_ = false;
+    // Fragments of the package written to its file since the component woke (diagnostics, read
+    // by tests).
+    int nUpdateResFragments_ = 0;
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
     // The load and the hand-over, started by the success road.

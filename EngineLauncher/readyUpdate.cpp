@@ -1,15 +1,185 @@
 // Update download, unpack, failure handling and repair.
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
 
+#include "EngineLauncher/AppliedManifests.h"
 #include "EngineLauncher/CI.h"
+#include "EngineLauncher/NativeUnpackLibrary.h"
+#include "EngineLauncher/UpdateSettings.h"
 #include "EngineLauncher/ready.h"
+#include "Platform/Engine/Application.h"
+#include "Platform/Engine/Caching.h"
+#include "Platform/Engine/LogText.h"
+#include "Platform/Net/HTTPRequest.h"
+#include "Platform/Unpack/TOOLUnCompress.h"
+#include "ThirdParty/Util/BasePlayerPrefs.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/TDAnalyticsWrapper.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
 
 using ThirdParty::TDAnalyticsWrapper;
 using ThirdParty::Extensions::LogUtils;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kFragmentSize = 1048576;
+constexpr int kUnpackRaised = -99;
+constexpr int kUnpackVersionTooOld = -10;
+
+std::string PersistentPath(std::string_view suffix) {
+    return Engine::Application::persistentDataPath() + std::string(suffix);
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Percent-encodes everything but the unreserved characters, so the name stays one segment.
+std::string EncodePathSegment(const std::string& name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+// Appends one fragment to the package file, opened and closed for this fragment only. A link in
+// the file's place is not followed.
+bool AppendFragment(const std::string& path, std::span<const uint8_t> fragment, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    size_t written = 0;
+    while (written < fragment.size()) {
+        const ssize_t n = ::write(fd, fragment.data() + written, fragment.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            problem = n < 0 ? std::strerror(errno) : "nothing written";
+            ::close(fd);
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Removes a folder (or whatever stands in its place) with everything below it; links are
+// removed, never followed.
+bool RemoveTree(const fs::path& path, std::string& problem) {
+    if (!Exists(path)) return true;
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) {
+        problem = ec.message();
+        return false;
+    }
+    return true;
+}
+
+// Builds `to` as a copy of the folder `from` (when it is one): folders recreated, files
+// hard-linked, links and special files left out. Linking is safe because the unpack library
+// writes every file under a temporary name and renames it into place, never writing in place.
+bool StageCopy(const fs::path& from, const fs::path& to, std::string& problem) {
+    std::error_code ec;
+    fs::create_directory(to, ec);
+    if (ec) {
+        problem = "cannot create " + to.string() + ": " + ec.message();
+        return false;
+    }
+    if (!fs::is_directory(fs::symlink_status(from, ec))) return true;
+    fs::recursive_directory_iterator it(from, fs::directory_options::none, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path target = to / it->path().lexically_relative(from);
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) break;
+        if (fs::is_directory(status)) {
+            fs::create_directory(target, ec);
+        } else if (fs::is_regular_file(status)) {
+            fs::create_hard_link(it->path(), target, ec);
+            if (ec) {
+                // A file system without hard links still gets a complete copy.
+                ec.clear();
+                fs::copy_file(it->path(), target, ec);
+            }
+        }
+        if (ec) {
+            problem = it->path().string() + ": " + ec.message();
+            return false;
+        }
+    }
+    if (ec) {
+        problem = from.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+void LogFileWorkFailure(std::string_view step, const std::string& problem) {
+    LogUtils::LogError(
+        fmt::format("OnUnCompressPackage: cannot {}: {}", step, Engine::LogText::Escape(problem)));
+}
+
+// What the request's callbacks share: they write into it after the routine has ended.
+struct PackageDownload {
+    std::string path;
+    int64_t listedSize = 0;
+    bool failed = false;
+};
+
+}  // namespace
+
+bool ready::IsPackageFileName(const std::string& strResPackageName) {
+    if (strResPackageName.empty() || strResPackageName == "." || strResPackageName == "..") return false;
+    return std::none_of(strResPackageName.begin(), strResPackageName.end(),
+                        [](char c) { return c == '/' || c == '\\' || c == '\0'; });
+}
+
+std::string ready::PackageURL(const std::string& strUpdateURL, int nServerResVersion,
+                              const std::string& strResPackageName) {
+    return fmt::format("{0}/{1:d}/{2}", strUpdateURL, nServerResVersion,
+                       EncodePathSegment(strResPackageName));
+}
+
+std::optional<int64_t> ready::AnnouncedLength(std::string_view header) {
+    if (header.empty() ||
+        !std::all_of(header.begin(), header.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(header.data(), header.data() + header.size(), value);
+    if (ec != std::errc() || ptr != header.data() + header.size()) return std::nullopt;
+    return value;
+}
 
 void ready::OnNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName,
                                     int nResPackageSize) {
@@ -25,12 +195,13 @@ void ready::OnNewVersionCheckUpdate(int nServerResVersion, const std::string& st
     }
     const float megabytes = std::max(static_cast<float>(nResPackageSize) / 1024.0f / 1024.0f, 0.01f);
     const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(megabytes)};
-    ShowDoubleTipWindows(
-        FormatStringByKeyOrText(KEY_UPDATERESSIZETIP, args), GetStringByKey(KEY_YES), GetStringByKey(KEY_QUIT),
-        WhileAlive([nServerResVersion, strResPackageName, nResPackageSize](ready& launcher) {
-            launcher.OnConfirmNewVersionCheckUpdate(nServerResVersion, strResPackageName, nResPackageSize);
-        }),
-        WhileAlive([](ready& launcher) { launcher.OnCancelNewVersionCheckUpdate(); }));
+    ShowDoubleTipWindows(FormatStringByKeyOrText(KEY_UPDATERESSIZETIP, args), GetStringByKey(KEY_YES),
+                         GetStringByKey(KEY_QUIT),
+                         WhileAlive([nServerResVersion, strResPackageName, nResPackageSize](ready& launcher) {
+                             launcher.OnConfirmNewVersionCheckUpdate(nServerResVersion, strResPackageName,
+                                                                     nResPackageSize);
+                         }),
+                         WhileAlive([](ready& launcher) { launcher.OnCancelNewVersionCheckUpdate(); }));
 }
 
 void ready::OnConfirmNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName,
@@ -45,14 +216,259 @@ void ready::OnCancelNewVersionCheckUpdate() {
     ThirdParty::ThirdPartyWrapper::ApplicationQuit();
 }
 
-void ready::RunDownloadUpdateRes(Engine::MonoBehaviour* /*host*/, int /*nServerResVersion*/,
-                                 const std::string& /*strResPackageName*/, int /*nResPackageSize*/) {
-    LogUtils::Log("RunDownloadUpdateRes");
+std::string ready::CreateNewVersionUpdateDir() {
+    const std::string dir = PersistentPath(STR_UPDATE_DIR);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(dir, ec))) {
+        fs::create_directories(dir, ec);
+        // The first fragment's write reports the failure as an update failure.
+        if (ec)
+            LogUtils::LogError("CreateNewVersionUpdateDir failed: " + Engine::LogText::Escape(ec.message()));
+    }
+    return dir;
 }
 
-void ready::RunCompressPackage(Engine::MonoBehaviour* /*host*/, int /*nServerResVersion*/,
-                               const std::string& /*strResPackagePath*/) {
+void ready::RemoveNewVersionUpdateDir() {
+    std::string problem;
+    if (!RemoveTree(PersistentPath(STR_UPDATE_DIR), problem)) {
+        LogUtils::LogError("RemoveNewVersionUpdateDir failed: " + Engine::LogText::Escape(problem));
+    }
+}
+
+bool ready::RemoveVersionStagingDir() {
+    std::string problem;
+    if (RemoveTree(PersistentPath(STR_VERSION_STAGING_DIR), problem)) return true;
+    LogUtils::LogError("RemoveVersionStagingDir failed: " + Engine::LogText::Escape(problem));
+    return false;
+}
+
+void ready::RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVersion,
+                                 const std::string& strResPackageName, int nResPackageSize) {
+    // The name comes from the content host: it must not lead the file out of the download folder.
+    if (!IsPackageFileName(strResPackageName)) {
+        LogUtils::LogError("RunDownloadUpdateRes: the package name is not a plain file name: " +
+                           Engine::LogText::Escape(strResPackageName));
+        CheckUpdateResFail();
+        return;
+    }
+    const std::string dir = CreateNewVersionUpdateDir();
+    const std::string url = PackageURL(strUpdateURL_, nServerResVersion, strResPackageName);
+    const std::string path = dir + "/" + strResPackageName;
+    if (host == nullptr) return;
+    host->StartCoroutine(OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour>(host), nServerResVersion,
+                                             url, path, nResPackageSize));
+}
+
+Engine::Routine ready::OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
+                                           std::string strResPackageDataURL, std::string strResPackagePath,
+                                           int nResPackageSize) {
+    co_await Engine::NextFrame();
+    SendUpdateResRequest(host, nServerResVersion, strResPackageDataURL, strResPackagePath, nResPackageSize);
+}
+
+void ready::SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
+                                 const std::string& strResPackageDataURL,
+                                 const std::string& strResPackagePath, int nResPackageSize) {
+    // Fragments are appended, so a file an interrupted download left behind must go first.
+    if (Exists(strResPackagePath)) {
+        std::error_code ec;
+        fs::remove(strResPackagePath, ec);
+        if (ec) {
+            LogUtils::LogError("OnDownloadUpdateRes: cannot remove the earlier package file: " +
+                               Engine::LogText::Escape(ec.message()));
+        }
+    }
+    auto download = std::make_shared<PackageDownload>();
+    download->path = strResPackagePath;
+    download->listedSize = nResPackageSize;
+    const Engine::WeakRef<ready> self(this);
+
+    auto request = Net::HTTPRequest::Create(
+        strResPackageDataURL,
+        [self, host, download, nServerResVersion](Net::HTTPRequest&, Net::HTTPResponse* response) {
+            ready* launcher = self.get();
+            if (launcher == nullptr || download->failed) return;
+            std::error_code ec;
+            if (response == nullptr) {
+                fs::remove(download->path, ec);
+                launcher->CheckUpdateResFail();
+                return;
+            }
+            if (!response->IsSuccess()) {
+                LogUtils::LogError(fmt::format("OnDownloadPackage Connect Error {0} ",
+                                               Engine::LogText::Escape(response->Message())));
+                fs::remove(download->path, ec);
+                launcher->CheckUpdateResFail();
+                return;
+            }
+            if (!fs::is_regular_file(fs::symlink_status(download->path, ec))) {
+                LogUtils::LogError("OnDownloadPackage Connect Error File No Exist ");
+                launcher->CheckUpdateResFail();
+                return;
+            }
+            // The package must be whole before the unpack: what the server announced and what
+            // the version list promised.
+            const auto received = static_cast<int64_t>(fs::file_size(download->path, ec));
+            const std::optional<std::string> header = response->GetFirstHeaderValue("Content-Length");
+            const std::optional<int64_t> announced = header ? AnnouncedLength(*header) : std::nullopt;
+            std::optional<int64_t> expected;
+            if (ec) {
+                expected = download->listedSize;
+            } else if (announced && *announced != received) {
+                expected = announced;
+            } else if (received != download->listedSize) {
+                expected = download->listedSize;
+            }
+            if (expected) {
+                LogUtils::LogError(fmt::format("OnDownloadPackage Size Error: received {} bytes, expected {}",
+                                               ec ? -1 : received, *expected));
+                fs::remove(download->path, ec);
+                launcher->CheckUpdateResFail();
+                return;
+            }
+            launcher->RunCompressPackage(host.get(), nServerResVersion, download->path);
+        });
+    request->OnDownloadProgress = [self](Net::HTTPRequest&, int64_t done, int64_t total) {
+        if (ready* launcher = self.get()) launcher->OnNewVersionPointDownSync(done, total);
+    };
+    request->OnStreamingData = [self, download](Net::HTTPRequest& r, Net::HTTPResponse&,
+                                                std::span<const uint8_t> fragment) {
+        if (download->failed) return;
+        std::string problem;
+        if (AppendFragment(download->path, fragment, problem)) {
+            if (ready* launcher = self.get()) ++launcher->nUpdateResFragments_;
+            return;
+        }
+        // Abort drops this very callback: keep what is needed on the stack first.
+        const std::shared_ptr<PackageDownload> state = download;
+        const Engine::WeakRef<ready> owner = self;
+        state->failed = true;
+        r.Abort();
+        LogUtils::LogError("OnDownloadPackage Write Error " + Engine::LogText::Escape(problem));
+        std::error_code ec;
+        fs::remove(state->path, ec);
+        if (ready* launcher = owner.get()) launcher->CheckUpdateResFail();
+    };
+    request->StreamFragmentSize = kFragmentSize;
+    request->DisableCache = true;
+    if (Engine::MonoBehaviour* owner = host.get()) request->SetOwner(owner);
+    request->Send();
+    OnNewVersionPointDownSync(0, 100);
+}
+
+void ready::RunCompressPackage(Engine::MonoBehaviour* host, int nServerResVersion,
+                               const std::string& strResPackagePath) {
     TDAnalyticsWrapper::Instance().UpdateResDownloadDone();
+    if (host == nullptr) return;
+    host->StartCoroutine(OnCompressPackage(nServerResVersion, strResPackagePath));
+}
+
+Engine::Routine ready::OnCompressPackage(int nServerResVersion, std::string strResPackagePath) {
+    TipStepByKey(KEY_UPDATERESCOMPRESS);
+    // The message gets one frame to be drawn before the unpack blocks the main thread.
+    co_await Engine::NextFrame();
+    const int result = UnCompressIntoVersionDir(strResPackagePath);
+    co_await Engine::NextFrame();
+    OnCompressPackageDone(nServerResVersion, result);
+}
+
+int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
+    bVersionDirReplaced_ = false;
+    const fs::path versionDir = PersistentPath(STR_VERSION_DIR);
+    const fs::path stagingDir = PersistentPath(STR_VERSION_STAGING_DIR);
+    std::string problem;
+    if (!RemoveTree(stagingDir, problem)) {
+        LogFileWorkFailure("remove the earlier staging folder", problem);
+        return FC_ERR_WRITE;
+    }
+    auto discardStaging = [&stagingDir] {
+        std::string ignored;
+        if (!RemoveTree(stagingDir, ignored)) LogFileWorkFailure("remove the staging folder", ignored);
+    };
+    if (!StageCopy(versionDir, stagingDir, problem)) {
+        LogFileWorkFailure("stage the version folder", problem);
+        discardStaging();
+        return FC_ERR_WRITE;
+    }
+
+    const std::string& key = UpdateSettings::PackagePublicKey();
+    if (key.empty()) {
+        LogUtils::LogError(
+            "OnUnCompressPackage: every update package is refused because no package-signing public key is "
+            "configured");
+    }
+    int result = kUnpackRaised;
+    try {
+        result = NativeUnpackLibrary::TOOLUnCompressSigned(strResPackagePath, stagingDir.string(), key);
+    } catch (const std::exception& e) {
+        LogUtils::LogError(std::string("OnUnCompressPackage :") + Engine::LogText::Escape(e.what()));
+    }
+    if (result <= 0) {
+        discardStaging();
+        return result;
+    }
+
+    if (!AppliedManifests::Keep(stagingDir, &problem)) {
+        LogFileWorkFailure("keep the package manifest", problem);
+        discardStaging();
+        return FC_ERR_WRITE;
+    }
+    // One rename makes the new folder the version folder: an interruption leaves the old one or
+    // the new one, and a staging folder that the next start removes.
+    const bool exchange = Exists(versionDir);
+    const int renamed =
+        exchange ? ::renameat2(AT_FDCWD, stagingDir.c_str(), AT_FDCWD, versionDir.c_str(), RENAME_EXCHANGE)
+                 : ::rename(stagingDir.c_str(), versionDir.c_str());
+    if (renamed != 0) {
+        LogFileWorkFailure("swap in the staging folder", std::strerror(errno));
+        discardStaging();
+        return FC_ERR_WRITE;
+    }
+    bVersionDirReplaced_ = true;
+    if (exchange && !RemoveTree(stagingDir, problem)) {
+        // The next start removes it; the new version folder is in place already.
+        LogUtils::LogWarning("OnUnCompressPackage: cannot remove the replaced version folder: " +
+                             Engine::LogText::Escape(problem));
+    }
+    return result;
+}
+
+void ready::OnCompressPackageDone(int nServerResVersion, int result) {
+    HideTipStep();
+    RemoveNewVersionUpdateDir();
+    if (result <= 0) {
+        OnNewVersionCompressFail(result);
+        return;
+    }
+    InitAndCheckResVersion();
+    if (ResVersion >= nServerResVersion) {
+        CheckUpdateResSuccess();
+    } else {
+        OnNewVersionCompressFail(kUnpackVersionTooOld);
+    }
+}
+
+void ready::CheckUpdateResSuccess() {
+    TDAnalyticsWrapper::Instance().UpdateResSuccess(ResVersion);
+    OnUpdateResSuccess();
+}
+
+void ready::OnNewVersionCompressFail(int nErrorCode) {
+    TDAnalyticsWrapper::Instance().UpdateResCompressFail(nErrorCode);
+    RemoveNewVersionUpdateDir();
+    // A failure before the swap never touched the version folder; one after it (the version
+    // read back is too old) drops the folder it swapped in.
+    if (bVersionDirReplaced_) DeleteNewVersionResDir();
+    bVersionDirReplaced_ = false;
+    // A retry asks for the package that leads on from what is really on disk.
+    InitAndCheckResVersion();
+    HideUILoading();
+    LogUtils::LogErrorFormat("EngineLauncherRes: Compress Resource Fail By Code {0}", nErrorCode);
+    const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(nErrorCode)};
+    ShowDoubleTipWindows(FormatStringByKeyOrText(KEY_UPDATERESCOMPRESSFAIL, args), GetStringByKey(KEY_YES),
+                         GetStringByKey(KEY_QUIT),
+                         WhileAlive([](ready& launcher) { launcher.StartStepByUpdateRes(); }),
+                         WhileAlive([](ready& launcher) { launcher.OnCancelUpdateRes(); }));
 }
 
 void ready::OnUpdateResSuccess() {
@@ -63,7 +479,8 @@ void ready::OnUpdateResSuccess() {
 }
 
 void ready::ResetSingleTipWindows() {
-    if (UILabel* label = ButtonTextLabel(btnTipConfirm, "btnTipConfirm")) label->SetText(GetStringByKey(KEY_YES));
+    if (UILabel* label = ButtonTextLabel(btnTipConfirm, "btnTipConfirm"))
+        label->SetText(GetStringByKey(KEY_YES));
 }
 
 void ready::CheckUpdateResFail() {
@@ -72,7 +489,8 @@ void ready::CheckUpdateResFail() {
     HideUILoading();
     ++nResFailCount;
     if (nResFailCount < 3) {
-        ShowDoubleTipWindows(GetStringByKey(KEY_UPDATERESFAIL), GetStringByKey(KEY_YES), GetStringByKey(KEY_QUIT),
+        ShowDoubleTipWindows(GetStringByKey(KEY_UPDATERESFAIL), GetStringByKey(KEY_YES),
+                             GetStringByKey(KEY_QUIT),
                              WhileAlive([](ready& launcher) { launcher.StartStepByUpdateRes(); }),
                              WhileAlive([](ready& launcher) { launcher.OnCancelUpdateRes(); }));
         return;
@@ -92,4 +510,25 @@ void ready::OnEnterGame() {
     LoadConf();
 }
 
-void ready::OnFixClient() {}
+void ready::OnFixClient() {
+    ShowDoubleTipWindows(GetStringByKey(KEY_FIXCLIENT), GetStringByKey(KEY_YES), GetStringByKey(KEY_NO),
+                         WhileAlive([](ready& launcher) { launcher.OnConfirmFixClient(); }),
+                         WhileAlive([](ready& launcher) { launcher.OnCancelFixClient(); }));
+}
+
+void ready::OnConfirmFixClient() { StartCoroutine(DoFixClient()); }
+
+void ready::OnCancelFixClient() { HideTip(); }
+
+Engine::Routine ready::DoFixClient() {
+    ThirdParty::PlayerPrefs::DeleteAll();
+    co_await Engine::NextFrame();
+    Engine::Caching::ClearCache();
+    co_await Engine::NextFrame();
+    DeleteNewVersionResDir();
+    RemoveNewVersionUpdateDir();
+    // A staging folder is version state too; it would be removed at the next start anyway.
+    RemoveVersionStagingDir();
+    co_await Engine::WaitForSeconds(0.1);
+    ThirdParty::ThirdPartyWrapper::ApplicationQuit();
+}

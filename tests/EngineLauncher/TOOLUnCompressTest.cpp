@@ -1,5 +1,7 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "EngineLauncher/CI.h"
@@ -22,8 +24,39 @@ protected:
 
 TEST_F(TOOLUnCompressTest, TheLibraryIsLoadedByItsNameByDefault) {
     EXPECT_EQ(NativeUnpackLibrary::LibraryPath(), "libfc.so");
+    // The real library, once an earlier test of this process loaded it by path, stays resident
+    // (it cannot be unloaded), and the loader then finds it by its name.
+    void* resident = ::dlopen("libfc.so", RTLD_NOW | RTLD_NOLOAD);
+    if (resident != nullptr) {
+        ::dlclose(resident);
+        EXPECT_EQ(CI::TOOLUnCompress((root / "none.zip").string(), root.string()), -2);
+        return;
+    }
     const std::string message = RaisedMessage("pkg.zip", "/Version");
     EXPECT_NE(message.find("cannot load libfc.so"), std::string::npos) << message;
+}
+
+TEST_F(TOOLUnCompressTest, TheSignedEntryIsFoundInTheLibraryThePlainOneCameFrom) {
+    NativeUnpackLibrary::SetLibraryPath(LAUNCHER_TEST_FC_LIBRARY);
+    EXPECT_EQ(CI::TOOLUnCompress("a", "b"), 1001);
+    // The library is kept with its first entry, so another path changes nothing.
+    NativeUnpackLibrary::SetLibraryPath((root / "missing" / "libfc.so").string());
+    EXPECT_EQ(NativeUnpackLibrary::TOOLUnCompressSigned((root / "none.zip").string(), root.string(), "key"), -2);
+    std::ofstream(root / "pkg.txt") << "-24\n";
+    EXPECT_EQ(NativeUnpackLibrary::TOOLUnCompressSigned((root / "pkg.txt").string(), root.string(), "key"), -24);
+}
+
+TEST_F(TOOLUnCompressTest, ALibraryWithoutTheSignedEntryRaisesAndIsNotKept) {
+    NativeUnpackLibrary::SetLibraryPath("libm.so.6");
+    std::string message;
+    try {
+        NativeUnpackLibrary::TOOLUnCompressSigned("a", "b", "c");
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message.rfind("TOOLUnCompress: libm.so.6 has no entry TOOLUnCompressSigned: ", 0), 0u) << message;
+    NativeUnpackLibrary::SetLibraryPath(LAUNCHER_TEST_FC_LIBRARY);
+    EXPECT_EQ(NativeUnpackLibrary::TOOLUnCompressSigned((root / "none.zip").string(), root.string(), "key"), -2);
 }
 
 TEST_F(TOOLUnCompressTest, TheEntryGetsBothPathsAsUtf8AndItsResultComesBackUnchanged) {

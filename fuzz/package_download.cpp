@@ -1,0 +1,111 @@
+// The package name from the version list and the Content-Length header of the package's answer,
+// through the launcher's download step: the input up to its first NUL byte is the name, the rest
+// the header value. A name is taken exactly when it names one file directly in the download
+// folder; its URL segment holds only unreserved characters and percent escapes and decodes back
+// to the name; a refused name is an update failure that creates nothing outside the download
+// folder. A length is read exactly when the header is decimal digits that fit.
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/GameObject.h"
+#include "fuzz/FuzzEnvironment.h"
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Unreserved(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+void CheckSegment(std::string_view segment, const std::string& name) {
+    std::string decoded;
+    for (size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] != '%') {
+            Fuzz::Check(Unreserved(segment[i]), "the URL segment holds a reserved character");
+            decoded.push_back(segment[i]);
+            continue;
+        }
+        Fuzz::Check(i + 2 < segment.size(), "a percent escape is cut short");
+        const int high = HexValue(segment[i + 1]);
+        const int low = HexValue(segment[i + 2]);
+        Fuzz::Check(high >= 0 && low >= 0, "a percent escape is not two upper-case hex digits");
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    Fuzz::Check(decoded == name, "the URL segment does not decode to the name");
+}
+
+void CheckLength(std::string_view header) {
+    const std::optional<int64_t> length = ready::AnnouncedLength(header);
+    bool digits = !header.empty();
+    for (const char c : header) digits = digits && c >= '0' && c <= '9';
+    if (!digits) {
+        Fuzz::Check(!length.has_value(), "a header that is not decimal digits gave a length");
+        return;
+    }
+    const size_t first = header.find_first_not_of('0');
+    const std::string_view significant = first == std::string_view::npos ? "0" : header.substr(first);
+    const bool fits =
+        significant.size() < 19 || (significant.size() == 19 && significant <= "9223372036854775807");
+    Fuzz::Check(length.has_value() == fits, "a decimal header was read against its range");
+    if (length) Fuzz::Check(std::to_string(*length) == significant, "the length is not the header's value");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Begin();
+    const std::string_view input = Fuzz::AsText(data, size);
+    const size_t nul = input.find('\0');
+    const std::string name(input.substr(0, nul));
+    const std::string_view header =
+        nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
+
+    const bool plain = ready::IsPackageFileName(name);
+    const std::filesystem::path folder = env.PersistentDataPath() / "Update";
+    const std::filesystem::path file = folder / name;
+    const bool oneFile = !name.empty() && name != "." && name != ".." &&
+                         name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                         name.find('\0') == std::string::npos;
+    Fuzz::Check(plain == oneFile, "the name verdict is not the plain-file-name rule");
+    if (plain) {
+        Fuzz::Check(file.parent_path() == folder && file.filename() == name,
+                    "a taken name leads out of the download folder");
+    }
+
+    const std::string prefix = "https://cdn.test/Res/android/1.0.0/1005/";
+    const std::string url = ready::PackageURL("https://cdn.test/Res/android/1.0.0", 1005, name);
+    Fuzz::Check(url.rfind(prefix, 0) == 0, "the URL does not start with the update URL and the version");
+    CheckSegment(std::string_view(url).substr(prefix.size()), name);
+    CheckLength(header);
+
+    // The step itself: with no host nothing is requested; a refused name is an update failure.
+    auto* object = Engine::GameObject::Create("Launcher");
+    object->SetActive(false);
+    auto* launcher = object->AddComponent<ready>();
+    std::set<std::filesystem::path> before;
+    for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath()))
+        before.insert(entry.path());
+    launcher->RunDownloadUpdateRes(nullptr, 1005, name, 10);
+    for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath())) {
+        Fuzz::Check(before.count(entry.path()) == 1 || (plain && entry.path() == folder),
+                    "the download step created something beside the download folder");
+    }
+    if (std::filesystem::exists(folder)) {
+        Fuzz::Check(std::filesystem::is_empty(folder), "the download step wrote into the download folder");
+    }
+    env.CheckNoExceptionLogged();
+    env.CheckNoControlCharactersLogged(false);
+    return 0;
+}

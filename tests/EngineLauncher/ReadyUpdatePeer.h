@@ -1,0 +1,27 @@
+#pragma once
+
+// Drives the update stage of the launcher component (download, unpack, failure handling) for
+// tests. Befriended by `ready`.
+
+#include <string>
+
+#include "EngineLauncher/ready.h"
+
+class ReadyUpdatePeer {
+public:
+    explicit ReadyUpdatePeer(ready& r) : r_(r) {}
+
+    void OnNewVersionCheckUpdate(int version, const std::string& name, int size) {
+        r_.OnNewVersionCheckUpdate(version, name, size);
+    }
+    // The unpack stage for a package already in the download folder, run on the launcher.
+    void RunCompressPackage(int version, const std::string& path) {
+        r_.RunCompressPackage(&r_, version, path);
+    }
+    void CheckUpdateResFail() { r_.CheckUpdateResFail(); }
+    int nResFailCount() const { return r_.nResFailCount; }
+    int Fragments() const { return r_.nUpdateResFragments_; }
+
+private:
+    ready& r_;
+};
