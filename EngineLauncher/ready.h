@@ -527,8 +527,6 @@ private:
     void OnConfirmFixClient();
     void OnCancelFixClient();
     Engine::Routine DoFixClient();
-    // Whether the last unpack replaced the version folder (a failure after that drops it).
-    bool bVersionDirReplaced_ = false;
     // Fragments of the package written to its file since the component woke (diagnostics, read
     // by tests).
     int nUpdateResFragments_ = 0;

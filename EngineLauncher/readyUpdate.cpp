@@ -373,7 +373,6 @@ Engine::Routine ready::OnCompressPackage(int nServerResVersion, std::string strR
 }
 
 int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
-    bVersionDirReplaced_ = false;
     const fs::path versionDir = PersistentPath(STR_VERSION_DIR);
     const fs::path stagingDir = PersistentPath(STR_VERSION_STAGING_DIR);
     std::string problem;
@@ -424,7 +423,6 @@ int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
         discardStaging();
         return FC_ERR_WRITE;
     }
-    bVersionDirReplaced_ = true;
     if (exchange && !RemoveTree(stagingDir, problem)) {
         // The next start removes it; the new version folder is in place already.
         LogUtils::LogWarning("OnUnCompressPackage: cannot remove the replaced version folder: " +
@@ -456,10 +454,10 @@ void ready::CheckUpdateResSuccess() {
 void ready::OnNewVersionCompressFail(int nErrorCode) {
     TDAnalyticsWrapper::Instance().UpdateResCompressFail(nErrorCode);
     RemoveNewVersionUpdateDir();
-    // A failure before the swap never touched the version folder; one after it (the version
-    // read back is too old) drops the folder it swapped in.
-    if (bVersionDirReplaced_) DeleteNewVersionResDir();
-    bVersionDirReplaced_ = false;
+    // Every unpack failure drops the version folder, as the next start expects: the device falls
+    // back to the built-in resources. A refused package never wrote into it (it was unpacked into
+    // the staging folder), so nothing of it is left either way.
+    DeleteNewVersionResDir();
     // A retry asks for the package that leads on from what is really on disk.
     InitAndCheckResVersion();
     HideUILoading();

@@ -55,6 +55,12 @@ protected:
                       "UpdateResFail_3=Update failed\nFixClient_3=Repair the client?\n");
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_DOUYIN);
+        // The app carries the sample game, so the success road ends in a hand-over, not in the
+        // game load's repair tip.
+        for (const char* name : {"tp1.bin", "eg1.bin"}) {
+            WriteStreamingAsset(std::string("android/clr/") + name,
+                                ReadFile(fs_path(GAME_PACKAGE_DIR) / name));
+        }
     }
     void TearDown() override {
         ReadyHarness::TearDown();
@@ -153,17 +159,14 @@ protected:
     void UseTestKey() { UpdateSettings::SetPackagePublicKey(key.PublicKeyBase64()); }
 
     // Steps until the unpack stage has ended in a tip or in the success road's events.
-    bool StepUntilUnpackEnds() {
-        return RunUntil(
-            [&] {
-                const auto steps = Funnel();
-                for (const auto& step : steps) {
-                    if (step == "12" || step.rfind("9:", 0) == 0) return true;
-                }
-                return false;
-            },
-            20);
+    // Whether the unpack has ended: the success road's last event or the unpack failure's.
+    static bool UnpackEnded() {
+        for (const auto& step : Funnel()) {
+            if (step == "12" || step.rfind("9:", 0) == 0) return true;
+        }
+        return false;
     }
+    bool StepUntilUnpackEnds() { return RunUntil([] { return UnpackEnded(); }, 20); }
 
     TestCertificates certificates;
     std::unique_ptr<TestHttpsServer> server;

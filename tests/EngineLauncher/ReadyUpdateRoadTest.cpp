@@ -244,7 +244,7 @@ TEST_F(ReadyUpdateRoadTest, AFragmentThatCannotBeWrittenAbortsTheDownloadOnce) {
     EXPECT_EQ(scene.lblTip->text(), "Update failed");
 }
 
-TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingAndLeavesTheVersionFolderAsItWas) {
+TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVersionFolder) {
     WriteOldVersionFolder();
     StartParked();
     WriteFile(root / "outside" / "keep.txt", "outside");
@@ -325,13 +325,24 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingAndLeaves
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The failure handling of the case before dropped the version folder.
+        WriteOldVersionFolder();
+        launcher().InitAndCheckResVersion();
+        ASSERT_EQ(launcher().GetResVersion(), 1004);
         UpdateSettings::SetPackagePublicKey(c.withKey ? key.PublicKeyBase64() : std::string());
         fs::create_directories(UpdateDir());
         c.write(PackagePath("pkg.zip"));
         Analytics::AnalyticsClient::Instance().ClearCalls();
         log.Clear();
         peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
-        ASSERT_TRUE(StepUntilUnpackEnds());
+        // Frame by frame, until the failure handling drops it, the version folder is untouched.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (UnpackEnded()) return true;
+                EXPECT_EQ(Tree(VersionDir()), oldTree);
+                return false;
+            },
+            20));
         const std::string code = std::to_string(c.code);
         EXPECT_EQ(Funnel(), (Strings{"8", "9:" + code}));
         EXPECT_EQ(scene.lblTip->text(), "Unpack failed (" + code + ")");
@@ -343,12 +354,13 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingAndLeaves
                 "key is configured");
         }
         EXPECT_EQ(Errors(), errors);
-        EXPECT_EQ(Tree(VersionDir()), oldTree);
+        // Every unpack failure drops the version folder; the built-in version is read again.
+        EXPECT_FALSE(fs::exists(VersionDir()));
+        EXPECT_EQ(launcher().GetResVersion(), 1003);
         EXPECT_EQ(Tree(root / "outside"), outsideTree);
         EXPECT_FALSE(fs::exists(StagingDir()));
         EXPECT_FALSE(fs::exists(UpdateDir()));
         EXPECT_FALSE(fs::exists(persistentDataPath / "x"));
-        EXPECT_EQ(launcher().GetResVersion(), 1004);
         launcher().HideTip();
     }
 }

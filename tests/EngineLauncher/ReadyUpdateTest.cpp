@@ -233,15 +233,10 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
          "Unpack failed (-10)",
          {"8", "9:-10"},
          ""},
-        {"result 0", "0\n", fixture, 1004, "Unpack failed (0)", {"8", "9:0"}, "1.2.3,1004"},
-        {"a refusal", "-6\n", fixture, 1004, "Unpack failed (-6)", {"8", "9:-6"}, "1.2.3,1004"},
-        {"library missing",
-         "1\n1.2.3,1005",
-         missing,
-         1004,
-         "Unpack failed (-99)",
-         {"8", "9:-99"},
-         "1.2.3,1004"},
+        // Every unpack failure drops the version folder; the built-in version is read again.
+        {"result 0", "0\n", fixture, 1003, "Unpack failed (0)", {"8", "9:0"}, ""},
+        {"a refusal", "-6\n", fixture, 1003, "Unpack failed (-6)", {"8", "9:-6"}, ""},
+        {"library missing", "1\n1.2.3,1005", missing, 1003, "Unpack failed (-99)", {"8", "9:-99"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,9 +281,6 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
             EXPECT_EQ(Caption(scene.no), "Quit");
             const std::string code = c.tip.substr(c.tip.find('(') + 1, c.tip.size() - c.tip.find('(') - 2);
             EXPECT_EQ(Errors().back(), "EngineLauncherRes: Compress Resource Fail By Code " + code);
-            if (!c.updateVer.empty()) {
-                EXPECT_EQ(Tree(VersionDir()), oldTree) << "a refused package changes nothing";
-            }
         }
         launcher().HideTip();
         RunFrames(2);
@@ -352,10 +344,10 @@ TEST_F(ReadyUpdateTest, TheLaunchersOwnFileWorkFailingIsAWriteFailureNamingTheSt
     UseLibrary(LAUNCHER_TEST_FC_LIBRARY);
     UseTestKey();
     // A file where the kept manifests' folder belongs: the package unpacks, but its manifest
-    // cannot be kept, so the folder is not swapped in.
+    // cannot be kept, so the folder is not swapped in (and then, like every unpack failure,
+    // dropped).
     WriteFile(VersionDir() / "Update.ver", "1.2.3,1004");
     WriteFile(VersionDir() / "_manifests", "not a folder");
-    const auto oldTree = Tree(VersionDir());
     WriteFile(PackagePath("pkg.zip"), "1\n1.2.3,1005");
     peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
     ASSERT_TRUE(StepUntilUnpackEnds());
@@ -366,8 +358,8 @@ TEST_F(ReadyUpdateTest, TheLaunchersOwnFileWorkFailingIsAWriteFailureNamingTheSt
     EXPECT_EQ(errors[0].rfind("OnUnCompressPackage: cannot keep the package manifest: cannot create ", 0), 0u)
         << errors[0];
     EXPECT_EQ(errors[1], "EngineLauncherRes: Compress Resource Fail By Code -18");
-    EXPECT_EQ(Tree(VersionDir()), oldTree);
-    EXPECT_EQ(launcher().GetResVersion(), 1004);
+    EXPECT_FALSE(fs::exists(VersionDir()));
+    EXPECT_EQ(launcher().GetResVersion(), 1003);
     EXPECT_FALSE(fs::exists(StagingDir()));
 }
 
