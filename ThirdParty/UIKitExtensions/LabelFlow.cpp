@@ -10,6 +10,32 @@ void LabelFlow::Install() {
     };
 }
 
+LabelFlow::LabelFlow(const LabelFlow& other)
+    : UILabelMarquee(other),
+      ScrollSpeed(other.ScrollSpeed),
+      WGap(other.WGap),
+      fWidth(other.fWidth),
+      OriPos(other.OriPos),
+      IsActive(other.IsActive),
+      fTime(other.fTime),
+      mAdoptCopies(true) {}
+
+void LabelFlow::AdoptOwnCopies() {
+    mAdoptCopies = false;
+    const auto labelled = [](const Engine::Transform* parent) -> Engine::Transform* {
+        for (Engine::Transform* child : parent->children()) {
+            if (child->gameObject()->GetComponent<UILabel>() != nullptr) return child;
+        }
+        return nullptr;
+    };
+    Engine::Transform* lead = labelled(transform());
+    Engine::Transform* trail = lead != nullptr ? labelled(lead) : nullptr;
+    if (trail == nullptr) return;
+    Text.clear();
+    Text.emplace_back(lead);
+    Text.emplace_back(trail);
+}
+
 bool LabelFlow::Copies(Engine::Transform*& lead, Engine::Transform*& trail) const {
     if (Text.size() < 2) return false;
     lead = Text[0].get();
@@ -75,6 +101,7 @@ std::vector<Engine::Transform*> LabelFlow::copies() const {
 }
 
 void LabelFlow::Update() {
+    if (mAdoptCopies) AdoptOwnCopies();
     Engine::Transform* lead = nullptr;
     Engine::Transform* trail = nullptr;
     if (!Copies(lead, trail)) return;

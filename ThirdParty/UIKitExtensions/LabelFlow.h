@@ -28,7 +28,9 @@
 class LabelFlow : public UILabelMarquee {
 public:
     LabelFlow() = default;
-    LabelFlow(const LabelFlow&) = default;
+    // A copy (a copied window that holds a marquee) keeps the settings but not the copies of the
+    // original: it takes the two copies below its own object at its first frame.
+    LabelFlow(const LabelFlow& other);
 
     // Makes the kit add a LabelFlow to every marquee panel it builds.
     static void Install();
@@ -57,10 +59,14 @@ private:
     // Both copies with their widgets, or false when one of them is gone.
     bool Copies(Engine::Transform*& lead, Engine::Transform*& trail) const;
     static float WidthOf(const Engine::Transform* copy);
+    // The leading copy is the first child of this object that has a label, the trailing one the
+    // first child of that with a label.
+    void AdoptOwnCopies();
     static void SetParent(Engine::Transform* Parent, Engine::Transform* Child);
     static void SetParent(Engine::GameObject* Parent, Engine::GameObject* Child);
 
     Engine::Vector3 OriPos;
     bool IsActive = true;
     float fTime = 0;
+    bool mAdoptCopies = false;
 };

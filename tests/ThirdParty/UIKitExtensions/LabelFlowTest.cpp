@@ -41,7 +41,7 @@ protected:
     static std::vector<GameObject*> Panels() {
         std::vector<GameObject*> found;
         for (GameObject* object : Engine::SceneRegistry::Instance().Objects()) {
-            if (object->name() == "FlowTextPanel") found.push_back(object);
+            if (object->name().rfind("FlowTextPanel", 0) == 0) found.push_back(object);
         }
         return found;
     }
@@ -298,6 +298,26 @@ TEST_F(LabelFlowTest, WidthChangeOfTheLeaderRestartsTheMarquee) {
     EXPECT_EQ(marquee->fWidth, 100);
     EXPECT_EQ(copy->localPosition(), Vector3(-7.5, 0, 0));
     EXPECT_EQ(label->transform()->localPosition(), Vector3(140, 0, 0));
+}
+
+TEST_F(LabelFlowTest, CopiedWindowScrollsItsOwnCopies) {
+    UILabel* label = MakeLabel(UIWidget::Pivot::Left);
+    label->SetText(Chars(50));
+    Transform* copy = Marquee()->Text[0].get();
+    RunFrames(4, 0.25);
+
+    GameObject* twinWindow = GameObject::Instantiate(window);
+    RunFrames(4, 0.25);
+
+    // The original moves at its own speed only; the copied window's marquee moves its own copies.
+    EXPECT_EQ(copy->localPosition(), Vector3(-60, 0, 0));
+    Transform* twinPanel = twinWindow->transform()->Find("FlowTextPanel");
+    ASSERT_NE(twinPanel, nullptr);
+    auto* twinMarquee = twinPanel->gameObject()->GetComponent<LabelFlow>();
+    ASSERT_EQ(twinMarquee->copies().size(), 2u);
+    EXPECT_EQ(twinMarquee->Text[0]->parent(), twinPanel);
+    EXPECT_EQ(twinMarquee->Text[1]->parent(), twinMarquee->Text[0].get());
+    EXPECT_EQ(twinMarquee->Text[0]->localPosition(), Vector3(-60, 0, 0));
 }
 
 TEST_F(LabelFlowTest, MarqueeWithoutCopiesAndLabelWithoutParentsDoNothing) {
