@@ -22,7 +22,8 @@ std::vector<std::string> Texts(std::string_view input) {
     size_t start = 0;
     while (texts.size() < 8) {
         const size_t end = input.find('\0', start);
-        texts.emplace_back(input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        texts.emplace_back(
+            input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz::Check(panels <= 1, "more than one marquee panel");
         Fuzz::Check(label->text() == text, "the label does not hold the text set");
         if (panels == 0) {
-            Fuzz::Check(label->width() == 200 && label->height() == 30, "a label without a marquee changed size");
+            Fuzz::Check(label->width() == 200 && label->height() == 30,
+                        "a label without a marquee changed size");
             continue;
         }
         Engine::Transform* parent = label->transform()->parent();

@@ -25,6 +25,11 @@
 //
 // Text is drawn from the rectangle's top-left corner, left-aligned; the link look-up uses that
 // placement.
+//
+// Font hook: each time a label is enabled it keeps its font as `initFont` when it has none yet,
+// then, when UIRoot::getTrueTypeFont is set, takes the font the hook maps `initFont` to (when the
+// hook answers one). The hook is always asked with the first font, so a font the game set in
+// between is mapped back.
 
 #include <memory>
 #include <string>

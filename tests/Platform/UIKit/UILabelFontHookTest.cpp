@@ -60,7 +60,8 @@ TEST_F(UILabelFontHookTest, FontStaysWhenTheHookAnswersNothingOrIsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UIRoot::getTrueTypeFont() = nullptr;
-        if (c.hook) UIRoot::getTrueTypeFont() = [](const std::shared_ptr<Font>&) { return std::shared_ptr<Font>(); };
+        if (c.hook)
+            UIRoot::getTrueTypeFont() = [](const std::shared_ptr<Font>&) { return std::shared_ptr<Font>(); };
         UILabel* label = MakeInactiveLabel(a);
         label->gameObject()->SetActive(true);
         EXPECT_EQ(label->trueTypeFont(), a);
