@@ -8,6 +8,7 @@
 #include "Platform/StreamingAssets/Reader.h"
 #include "Platform/UIKit/EventDelegate.h"
 #include "Platform/UIKit/UIRoot.h"
+#include "ThirdParty/UIKitExtensions/LabelFlow.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 
 using ThirdParty::Extensions::LogUtils;
@@ -145,6 +146,8 @@ Engine::Routine ready::StartUp() {
     InitReporter();
     UIRoot::getShader() = ShaderHook{Engine::WeakRef<ready>(this), this};
     UIButton::scaleTweenButtonFunction() = PressHook{Engine::WeakRef<ready>(this), this};
+    // Flow-mode labels of the launcher and of the game scroll in the makers' marquee.
+    LabelFlow::Install();
     InitLanguage();
     InitUIString();
     UpdateLogo();

@@ -4,6 +4,8 @@
 #include "Platform/Engine/ResetRegistration.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/UIKit/BoxCollider.h"
+#include "Platform/UIKit/Sprite.h"
+#include "Platform/UIKit/UI2DSprite.h"
 #include "Platform/UIKit/UICamera.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UISprite.h"
@@ -61,9 +63,27 @@ UISprite* UIButton::targetSprite() const {
     return target != nullptr ? target->GetComponent<UISprite>() : nullptr;
 }
 
+UI2DSprite* UIButton::targetSprite2D() const {
+    Engine::GameObject* target = tweenTarget.get();
+    return target != nullptr ? target->GetComponent<UI2DSprite>() : nullptr;
+}
+
 void UIButton::OnInit() {
     UIButtonColor::OnInit();
     if (UISprite* sprite = targetSprite()) mNormalSprite = sprite->spriteName();
+    if (UI2DSprite* sprite = targetSprite2D()) mNormalSprite2D = sprite->sprite2D();
+}
+
+std::shared_ptr<Sprite> UIButton::normalSprite2D() {
+    if (!mInitDone) OnInit();
+    return mNormalSprite2D;
+}
+
+void UIButton::SetSprite(const std::shared_ptr<Sprite>& sprite) {
+    UI2DSprite* target = targetSprite2D();
+    if (target == nullptr || !sprite || target->sprite2D() == sprite) return;
+    target->SetSprite2D(sprite);
+    if (pixelSnap) target->MakePixelPerfect();
 }
 
 std::string UIButton::normalSprite() {
@@ -98,6 +118,20 @@ void UIButton::SetState(State value, bool instant) {
             break;
         case State::Disabled:
             SetSprite(disabledSprite.empty() ? mNormalSprite : disabledSprite);
+            break;
+    }
+    switch (value) {
+        case State::Normal:
+            SetSprite(mNormalSprite2D);
+            break;
+        case State::Hover:
+            SetSprite(hoverSprite2D ? hoverSprite2D : mNormalSprite2D);
+            break;
+        case State::Pressed:
+            SetSprite(pressedSprite2D ? pressedSprite2D : mNormalSprite2D);
+            break;
+        case State::Disabled:
+            SetSprite(disabledSprite2D ? disabledSprite2D : mNormalSprite2D);
             break;
     }
 }

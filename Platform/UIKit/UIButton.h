@@ -31,6 +31,7 @@
 //   UIButton::scaleTweenButtonFunction = [this](Engine::Transform* t) { ScaleTweenButton(t); };
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ class Transform;
 }
 class UILabel;
 class UISprite;
+class UI2DSprite;
+class Sprite;
 
 class UIButton : public UIButtonColor {
 public:
@@ -60,6 +63,10 @@ public:
     std::string hoverSprite;
     std::string pressedSprite;
     std::string disabledSprite;
+    // The state sprites of a button whose target shows a 2D sprite; empty ones show the normal one.
+    std::shared_ptr<Sprite> hoverSprite2D;
+    std::shared_ptr<Sprite> pressedSprite2D;
+    std::shared_ptr<Sprite> disabledSprite2D;
     bool pixelSnap = false;
     std::vector<EventDelegate> onClick;
     std::vector<EventDelegate> onPress;
@@ -83,6 +90,11 @@ public:
     // Changes the target sprite when there is one and `sprite` is given and differs; makes it
     // pixel-perfect when `pixelSnap` is set.
     void SetSprite(const std::string& sprite);
+    // The same for a target that shows a 2D sprite: changes it when there is such a target and
+    // `sprite` is given and differs; makes it pixel-perfect when `pixelSnap` is set.
+    void SetSprite(const std::shared_ptr<Sprite>& sprite);
+    // The 2D sprite of the normal state.
+    std::shared_ptr<Sprite> normalSprite2D();
 
     void SetState(State value, bool instant) override;
     void OnPress(bool _on) override;
@@ -104,9 +116,11 @@ private:
     // The delegate step of a press: the conditions of step 1, then onPress under the guard.
     void RunPressDelegates();
     UISprite* targetSprite() const;
+    UI2DSprite* targetSprite2D() const;
 
     float clickTime = 0;
     static constexpr float CLICK_DELAY_TIME = 0.3f;
     bool mDelayClick = false;
     std::string mNormalSprite;
+    std::shared_ptr<Sprite> mNormalSprite2D;
 };

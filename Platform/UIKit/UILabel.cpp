@@ -3,16 +3,63 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/LayerMask.h"
 #include "Platform/UIKit/Font.h"
+#include "Platform/UIKit/Rigidbody.h"
+#include "Platform/UIKit/UILabelMarquee.h"
+#include "Platform/UIKit/UIPanel.h"
+#include "Platform/UIKit/UIRoot.h"
 
 namespace {
 
 int Ceil(double value) { return static_cast<int>(std::ceil(value - 1e-9)); }
 
+constexpr std::string_view kFlowTextPanel = "FlowTextPanel";
+
+bool NamedPanel(const Engine::Transform* t) {
+    return t != nullptr && t->gameObject()->name().find(kFlowTextPanel) != std::string::npos;
+}
+
 }  // namespace
 
 void UILabel::SetText(std::string value) {
     if (value == mText) return;
+    const bool flow = mOverflow == Overflow::FlowText;
+    const bool empty = value.empty();
+    mText = value;
+    if (flow) {
+        UILabel* first = firstLabel();
+        if (first != nullptr && first != this) first->SetText(value);
+    }
+    MarkAsChanged();
+    ProcessAndRequest();
+    if (flow && InFlowTextPanel()) {
+        // Both copies of a marquee show one text: write the twin as well and let both take their
+        // new printed width, or the marquee would alternate the old and the new text.
+        if (UILabelMarquee* marquee = FindMarquee()) {
+            for (Engine::Transform* copy : marquee->copies()) {
+                UILabel* twin = copy->gameObject()->GetComponent<UILabel>();
+                if (twin != nullptr && twin != this) twin->WriteText(value);
+            }
+            for (Engine::Transform* copy : marquee->copies()) {
+                if (UILabel* label = copy->gameObject()->GetComponent<UILabel>()) label->MakePixelPerfect();
+            }
+            if (empty) marquee->ResetPosition();
+        }
+    }
+    if (flow && !empty) {
+        if (UILabel* first = firstLabel()) first->CheckTextLength();
+    }
+    if (autoResizeBoxCollider) ResizeCollider();
+}
+
+void UILabel::SetTextAlone(std::string value) {
+    if (value == mText) return;
+    WriteText(std::move(value));
+}
+
+void UILabel::WriteText(std::string value) {
     mText = std::move(value);
     MarkAsChanged();
     ProcessAndRequest();
@@ -128,6 +175,7 @@ void UILabel::ProcessText() {
             }
             break;
         }
+        case Overflow::FlowText:
         case Overflow::ClampContent: {
             mFinalFontSize = mFontSize;
             const UITextLayout::Settings settings = SettingsAt(mFontSize, wrap);
@@ -204,7 +252,12 @@ std::string UILabel::GetUrlAtPosition(const Engine::Vector3& worldPosition) {
     return {};
 }
 
-void UILabel::Start() { ProcessAndRequest(); }
+void UILabel::Start() {
+    ProcessAndRequest();
+    if (mOverflow == Overflow::FlowText) {
+        if (UILabel* first = firstLabel()) first->CheckTextLength();
+    }
+}
 
 void UILabel::Update() {
     if (mShouldBeProcessed) ProcessText();
@@ -213,4 +266,103 @@ void UILabel::Update() {
 void UILabel::OnEnable() {
     UIWidget::OnEnable();
     mShouldBeProcessed = true;
+    // The hook is always asked with the first font, so a font the game set later is mapped back
+    // to what the first one maps to.
+    if (mFont && !mInitFont) mInitFont = mFont;
+    if (const auto& hook = UIRoot::getTrueTypeFont()) {
+        std::shared_ptr<Font> mapped = hook(mInitFont);
+        if (mapped && mapped != mFont) mFont = std::move(mapped);
+    }
+}
+
+UILabel* UILabel::firstLabel() const {
+    return gameObject() != nullptr ? gameObject()->GetComponent<UILabel>() : nullptr;
+}
+
+bool UILabel::InFlowTextPanel() const {
+    const Engine::Transform* parent = transform() != nullptr ? transform()->parent() : nullptr;
+    if (parent == nullptr) return false;
+    return NamedPanel(parent) || NamedPanel(parent->parent());
+}
+
+UILabelMarquee* UILabel::FindMarquee() const {
+    const Engine::Transform* parent = transform() != nullptr ? transform()->parent() : nullptr;
+    if (parent == nullptr) return nullptr;
+    if (auto* marquee = parent->gameObject()->GetComponent<UILabelMarquee>()) return marquee;
+    const Engine::Transform* grandparent = parent->parent();
+    return grandparent != nullptr ? grandparent->gameObject()->GetComponent<UILabelMarquee>() : nullptr;
+}
+
+void UILabel::ResetPosition() {
+    if (UILabelMarquee* marquee = FindMarquee()) marquee->ResetPosition();
+}
+
+void UILabel::SetParent(Engine::Transform* Parent, Engine::Transform* Child) {
+    if (Child == nullptr) return;
+    Child->SetParent(Parent, false);
+    Child->SetLocalScale(Engine::Vector3::one());
+    Child->SetLocalEulerAngles(Engine::Vector3());
+    Child->SetLocalPosition(Engine::Vector3());
+}
+
+void UILabel::SetParent(Engine::GameObject* Parent, Engine::GameObject* Child) {
+    if (Child == nullptr) return;
+    SetParent(Parent != nullptr ? Parent->transform() : nullptr, Child->transform());
+}
+
+void UILabel::CheckTextLength() {
+    if (InFlowTextPanel()) {
+        ResetPosition();
+        return;
+    }
+    if (mOverflow != Overflow::FlowText || (mPivot != Pivot::Left && mPivot != Pivot::Center)) return;
+
+    // Measure the unwrapped text, then give the label its own size back.
+    const int w0 = mWidth;
+    const int h0 = mHeight;
+    MakePixelPerfect();
+    const int textW = mWidth;
+    mOverflow = Overflow::FlowText;
+    mWidth = w0;
+    mHeight = h0;
+    MarkAsChanged();
+    ProcessText();
+    if (w0 >= textW) return;
+
+    // Without a marquee to scroll it the label stays plain and prints clamped.
+    const UILabelMarquee::Factory& factory = UILabelMarquee::factory();
+    if (!factory) return;
+    Engine::GameObject* panelObject = Engine::GameObject::Create(std::string(kFlowTextPanel));
+    UILabelMarquee* marquee = factory(panelObject);
+    if (marquee == nullptr) {
+        Engine::Object::Destroy(panelObject);
+        return;
+    }
+    auto* clip = panelObject->AddComponent<UIPanel>();
+    clip->SetClipping(UIPanel::Clipping::SoftClip);
+    clip->SetClipSoftness({0, 0});
+    clip->SetRect(0, 0, w0, h0 * 1.2);
+    clip->SetClipOffset({w0 * 0.5, 0});
+    clip->SetDepth(9);
+    panelObject->AddComponent<Rigidbody>()->isKinematic = true;
+    panelObject->layer = Engine::LayerMask::NameToLayer("UI");
+
+    Engine::Transform* own = transform();
+    SetParent(own->parent(), panelObject->transform());
+    if (mPivot != Pivot::Left) SetPivot(Pivot::Left);
+    const Engine::Vector3 place = own->localPosition();
+    panelObject->transform()->SetLocalPosition(Engine::Vector3(place.x, place.y, 0));
+
+    Engine::GameObject* copy = Engine::GameObject::Instantiate(gameObject());
+    copy->SetActive(false);
+    SetParent(panelObject, copy);
+    copy->SetActive(true);
+
+    gameObject()->SetActive(false);
+    SetParent(copy, gameObject());
+    gameObject()->SetActive(true);
+
+    if (UILabel* copyLabel = copy->GetComponent<UILabel>()) copyLabel->MakePixelPerfect();
+    MakePixelPerfect();
+    marquee->SetCopies(copy->transform(), own, static_cast<float>(mWidth));
 }

@@ -9,7 +9,9 @@
 //   ClampContent   lines that do not fit the height are dropped; a single-line label also drops
 //                  the code points past its width;
 //   ResizeFreely   the rectangle takes the printed size of the unwrapped text;
-//   ResizeHeight   the text wraps at the width, and the height follows the printed lines.
+//   ResizeHeight   the text wraps at the width, and the height follows the printed lines;
+//   FlowText       a text wider than the label scrolls as a marquee (see CheckTextLength);
+//                  until then, and wherever no marquee can be built, it prints as ClampContent.
 // Multi-line labels (maxLineCount other than 1) wrap at their width in the first two modes.
 //
 // MakePixelPerfect sizes the rectangle to the printed size of the unwrapped text (each side
@@ -23,6 +25,11 @@
 //
 // Text is drawn from the rectangle's top-left corner, left-aligned; the link look-up uses that
 // placement.
+//
+// Font hook: each time a label is enabled it keeps its font as `initFont` when it has none yet,
+// then, when UIRoot::getTrueTypeFont is set, takes the font the hook maps `initFont` to (when the
+// hook answers one). The hook is always asked with the first font, so a font the game set in
+// between is mapped back.
 
 #include <memory>
 #include <string>
@@ -31,10 +38,20 @@
 #include "Platform/UIKit/UIWidget.h"
 
 class Font;
+class UILabelMarquee;
+namespace Engine {
+class GameObject;
+}
 
 class UILabel : public UIWidget {
 public:
-    enum class Overflow { ShrinkContent = 0, ClampContent = 1, ResizeFreely = 2, ResizeHeight = 3 };
+    enum class Overflow {
+        ShrinkContent = 0,
+        ClampContent = 1,
+        ResizeFreely = 2,
+        ResizeHeight = 3,
+        FlowText = 4
+    };
     enum class Effect { None, Shadow, Outline, Outline8 };
 
     UILabel() = default;
@@ -42,8 +59,13 @@ public:
 
     const std::string& text() const { return mText; }
     // Does nothing when the text is unchanged; otherwise stores it, marks the label changed,
-    // processes it, and fits the box collider when `autoResizeBoxCollider` is set.
+    // processes it, and fits the box collider when `autoResizeBoxCollider` is set. In FlowText
+    // mode the first label of the object gets the text too and checks its length; a label that
+    // already scrolls in a marquee writes the same text to its twin, both copies take their new
+    // printed width, and the marquee starts again.
     virtual void SetText(std::string value);
+    // Sets this copy's text alone, not its twin's: the marquee's own text change.
+    void SetTextAlone(std::string value);
 
     std::shared_ptr<Font> trueTypeFont() const { return mFont; }
     void SetTrueTypeFont(std::shared_ptr<Font> font);
@@ -94,6 +116,19 @@ public:
     // The link target under a world-space point, or "" when the point is not on a link.
     std::string GetUrlAtPosition(const Engine::Vector3& worldPosition);
 
+    // Flow mode. When the label sits in a marquee already, restarts it. Otherwise, for a
+    // FlowText label with pivot Left or Center whose printed text is wider than the label, wraps
+    // the label in a clipping "FlowTextPanel" object in its place, with a copy of the label
+    // leading and the label trailing inside the copy, scrolled by the installed marquee.
+    void CheckTextLength();
+    // Restarts the marquee of the parent object, or of the grandparent when the parent has none;
+    // nothing when there is neither.
+    void ResetPosition();
+
+    // The font the font hook is asked with: the first dynamic font the label was enabled with.
+    std::shared_ptr<Font> initFont() const { return mInitFont; }
+    void SetInitTrueTypeFont(std::shared_ptr<Font> _font) { mInitFont = std::move(_font); }
+
 protected:
     void Start() override;
     void OnEnable() override;
@@ -116,6 +151,15 @@ protected:
     Engine::Vector2 mEffectDistance{1, 1};
 
 private:
+    // Flow mode (UILabel.cpp).
+    UILabel* firstLabel() const;
+    bool InFlowTextPanel() const;
+    UILabelMarquee* FindMarquee() const;
+    void WriteText(std::string value);
+    static void SetParent(Engine::Transform* Parent, Engine::Transform* Child);
+    static void SetParent(Engine::GameObject* Parent, Engine::GameObject* Child);
+
+    std::shared_ptr<Font> mInitFont;
     bool mShouldBeProcessed = true;
     int mFinalFontSize = 16;
     UITextLayout::Result mLayout;

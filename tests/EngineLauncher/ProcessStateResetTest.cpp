@@ -9,6 +9,7 @@
 #include "Platform/Java/JavaBridge.h"
 #include "Platform/UIKit/SpringPanel.h"
 #include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UILabelMarquee.h"
 #include "Platform/UIKit/UIProgressBar.h"
 #include "Platform/UIKit/UIRoot.h"
 #include "ThirdParty/Util/CipherSettings.h"
@@ -37,6 +38,7 @@ TEST_F(ProcessStateResetTest, TheOneCallResetsASlotOfEveryLayer) {
     UIRoot::getShader() = [](const std::string&) -> Engine::Shader* { return nullptr; };
     UIProgressBar::current() = reinterpret_cast<UIProgressBar*>(0x10);
     SpringPanel::current() = reinterpret_cast<SpringPanel*>(0x20);
+    UILabelMarquee::factory() = [](Engine::GameObject*) -> UILabelMarquee* { return nullptr; };
     // Engine: the clocks.
     Engine::Time::SetTimeScale(0.25);
     Step();
@@ -49,6 +51,7 @@ TEST_F(ProcessStateResetTest, TheOneCallResetsASlotOfEveryLayer) {
     EXPECT_FALSE(UIRoot::getShader());
     EXPECT_EQ(UIProgressBar::current(), nullptr);
     EXPECT_EQ(SpringPanel::current(), nullptr);
+    EXPECT_FALSE(UILabelMarquee::factory());
     EXPECT_EQ(Engine::Time::timeScale(), 1);
     EXPECT_EQ(Engine::Time::frameCount(), 0);
     EXPECT_EQ(Engine::TimeZoneSetting::CurrentMode(), Engine::TimeZoneSetting::Mode::Machine);

@@ -6,6 +6,7 @@
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/PlayerPrefs.h"
 #include "Platform/StreamingAssets/Reader.h"
+#include "Platform/UIKit/UILabelMarquee.h"
 #include "tests/EngineLauncher/ReadyHarness.h"
 
 namespace {
@@ -56,6 +57,7 @@ TEST_F(ReadyStartUpTest, StartFrameLoadsStringsLogoAndLabelsAndInstallsTheHooks)
     LoadLauncher();
     ReadyTestPeer::SetConfirmations(launcher(), true, true);
     EXPECT_FALSE(UIRoot::getShader());
+    EXPECT_FALSE(UILabelMarquee::factory());
     Step();
 
     EXPECT_FALSE(ReadyTestPeer::IsConfirmMaintain(launcher()));
@@ -75,6 +77,8 @@ TEST_F(ReadyStartUpTest, StartFrameLoadsStringsLogoAndLabelsAndInstallsTheHooks)
     ASSERT_TRUE(UIButton::scaleTweenButtonFunction());
     UIButton::scaleTweenButtonFunction()(scene.confirm->transform());
     EXPECT_EQ(ReadyTestPeer::PressesRunning(launcher()), 1u);
+    // Flow-mode labels can build their marquee.
+    EXPECT_TRUE(UILabelMarquee::factory());
 
     // The reader's start waits for the next frame.
     EXPECT_FALSE(ReadyTestPeer::IsInitedStreamingAssets());
