@@ -252,8 +252,14 @@ TEST_F(ReadyGatesTest, ThePublishersUpdateComesFirstAndItsFailureFetchesTheDocum
     sdkWrapper->SetFeatureAvailable(0, true);
     sdkWrapper->ReplyOnCall("UpdateGame", true, "{}");
     StartToGates();
+    const size_t before = sdkWrapper->Calls().size();
     scene.confirm->OnClick();
     RunFrames(3);
+    // The feature check comes first, then the publisher's update.
+    std::vector<std::string> calls;
+    for (size_t i = before; i < sdkWrapper->Calls().size(); ++i)
+        calls.push_back(sdkWrapper->Calls()[i].method);
+    EXPECT_EQ(calls, (std::vector<std::string>{"IsFeatureAvailable", "UpdateGame"}));
     EXPECT_EQ(sdkWrapper->CallCount("UpdateGame"), 1u);
     EXPECT_EQ(sdkWrapper->CallCount("GetDownloadUrl"), 0u);
     EXPECT_EQ(server->Hits("/store.json"), 0);
