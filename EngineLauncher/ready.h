@@ -269,9 +269,11 @@ public:
         std::string type;
         std::string data;
     };
-    // Absent when the text is not a JSON object with "PlatformInfo_update" (nothing is done then).
+    // Absent when the text is not a JSON object with "PlatformInfo_update" (nothing is done then);
+    // the variant is asked for only once the document is one.
+    using VariantQuery = std::function<std::optional<std::string>()>;
     static std::optional<StoreUpdateChoice> ChooseStoreUpdate(std::string_view document,
-                                                              const std::optional<std::string>& variant);
+                                                              const VariantQuery& variant);
     // What a choice does: jump to a store (link, market package), open a page (URL), or show a
     // message whose button quits (the text; empty means the common update text).
     struct StoreUpdateAction {

@@ -112,7 +112,7 @@ void ready::OnStoreUpdateDocument(const std::vector<uint8_t>& body) {
     const std::optional<std::string> text = CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body));
     // Not a document for us: the update tip stays as it is.
     const std::optional<StoreUpdateChoice> choice =
-        ChooseStoreUpdate(text.value_or(""), ThirdPartyWrapper::Instance()->GetVariant());
+        ChooseStoreUpdate(text.value_or(""), [] { return ThirdPartyWrapper::Instance()->GetVariant(); });
     if (!choice) return;
     const StoreUpdateAction action = StoreUpdateActionFor(*choice);
     switch (action.kind) {
@@ -133,11 +133,12 @@ void ready::OnStoreUpdateDocument(const std::vector<uint8_t>& body) {
 // The light reader keeps string values raw and caps the nesting depth, so a hostile document
 // neither resolves escapes into the store link nor overflows the stack.
 std::optional<ready::StoreUpdateChoice> ready::ChooseStoreUpdate(std::string_view document,
-                                                                 const std::optional<std::string>& variant) {
+                                                                 const VariantQuery& variantQuery) {
     const std::optional<LightJson> json = LightJson::Parse(document);
     if (!json || !json->Root().IsObject()) return std::nullopt;
     const std::optional<LightJson::Value> entries = json->Root().Member("PlatformInfo_update");
     if (!entries) return std::nullopt;
+    const std::optional<std::string> variant = variantQuery();
     StoreUpdateChoice fallback;
     StoreUpdateChoice matching;
     // Items() is empty for a value that is neither an array nor an object, which leaves both

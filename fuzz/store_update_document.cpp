@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::optional<ready::StoreUpdateChoice> choice;
     ready::StoreUpdateAction action;
     try {
-        choice = ready::ChooseStoreUpdate(text, variant);
+        choice = ready::ChooseStoreUpdate(text, [&variant] { return variant; });
         if (choice) action = ready::StoreUpdateActionFor(*choice);
     } catch (...) {
         Fuzz::Fail("the store-document choice raised");

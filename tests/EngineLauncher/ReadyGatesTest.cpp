@@ -93,15 +93,16 @@ TEST(ReadyGatesRulesTest, TheStoreDocumentChoosesTheLastEntryForTheVariantElseTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<ready::StoreUpdateChoice> choice = ready::ChooseStoreUpdate(c.document, "cps_a");
+        const std::optional<ready::StoreUpdateChoice> choice =
+            ready::ChooseStoreUpdate(c.document, [] { return std::optional<std::string>("cps_a"); });
         ASSERT_EQ(choice.has_value(), c.choice.has_value());
         if (!choice) continue;
         EXPECT_EQ(choice->type, c.choice->type);
         EXPECT_EQ(choice->data, c.choice->data);
     }
     // Without a variant only the default entries count.
-    const auto choice =
-        ready::ChooseStoreUpdate(Doc(Entry("cps_a", "1", "x") + "," + Entry("", "2", "d")), std::nullopt);
+    const auto choice = ready::ChooseStoreUpdate(Doc(Entry("cps_a", "1", "x") + "," + Entry("", "2", "d")),
+                                                 [] { return std::optional<std::string>(); });
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->type, "2");
 }
@@ -313,6 +314,7 @@ TEST_F(ReadyGatesTest, TheDocumentsChoiceJumpsToTheStoreOpensThePageOrShowsTheMe
     FetchDocument("/jump-pkg.json",
                   TestRoute::Answer(200, Doc(Entry("cps_a", "1", "https://store/app,com.market"))));
     ASSERT_EQ(Jumps().size(), 1u);
+    EXPECT_EQ(sdkWrapper->CallCount("GetVariant"), 1u);
     EXPECT_EQ(Jumps()[0].TextArg(0), "https://store/app");
     EXPECT_EQ(Jumps()[0].TextArg(1), "com.market");
 
@@ -382,6 +384,7 @@ TEST_F(ReadyGatesTest, ADocumentWithoutBodyShowsTheRetryTipWithoutALogLine) {
 TEST_F(ReadyGatesTest, ADocumentThatSaysNothingLeavesTheUpdateTip) {
     StartUpToDate();
     ReadyGatesPeer(launcher()).OnNewVersionBigVersionUpdate();
+    const size_t variantsAsked = sdkWrapper->CallCount("GetVariant");
     const char* documents[] = {"[]", "not json", R"({"other":[]})", "{\"PlatformInfo_update\":[", "\"text\""};
     int i = 0;
     for (const char* document : documents) {
@@ -393,6 +396,8 @@ TEST_F(ReadyGatesTest, ADocumentThatSaysNothingLeavesTheUpdateTip) {
     EXPECT_TRUE(Jumps().empty());
     EXPECT_TRUE(openedUrls->empty());
     EXPECT_TRUE(Errors().empty());
+    // The variant is asked for only when the document is one.
+    EXPECT_EQ(sdkWrapper->CallCount("GetVariant"), variantsAsked);
 }
 
 }  // namespace
