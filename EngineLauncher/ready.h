@@ -258,11 +258,57 @@ public:
     // ---- App version gates and store update (readyGates.cpp) --------------------------------
     // The version gates' entry; the window check and the update retries continue here.
     void StartStepByUpdateRes();
+    // Which gate holds for the app version: the forced one while the app is older than the forced
+    // minimum, else the optional one while it is older than that; an empty minimum never holds.
+    enum class AppVersionGate { None, Forced, Optional };
+    static AppVersionGate CheckAppVersionGate(const std::string& appVersion, const std::string& limit,
+                                              const std::string& optimize);
+    // The update instruction a store-update document gives the app variant: the last entry for
+    // the variant when it has a type, else the last entry without a variant (empty when none).
+    struct StoreUpdateChoice {
+        std::string type;
+        std::string data;
+    };
+    // Absent when the text is not a JSON object with "PlatformInfo_update" (nothing is done then);
+    // the variant is asked for only once the document is one.
+    using VariantQuery = std::function<std::optional<std::string>()>;
+    static std::optional<StoreUpdateChoice> ChooseStoreUpdate(std::string_view document,
+                                                              const VariantQuery& variant);
+    // What a choice does: jump to a store (link, market package), open a page (URL), or show a
+    // message whose button quits (the text; empty means the common update text).
+    struct StoreUpdateAction {
+        enum class Kind { JumpToAppStore, OpenURL, Message };
+        Kind kind = Kind::Message;
+        std::string first;
+        std::string second;
+    };
+    static StoreUpdateAction StoreUpdateActionFor(const StoreUpdateChoice& choice);
     // (gates: public section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // "?t=" and the current Unix time in whole seconds (32 bits), for URLs no cache may answer.
     std::string GetRandomParam() const;
+    // The newest resource version a "MaxResVersion.txt" text gives (its second ',' field once
+    // trailing white space and every line break are gone); absent when there is no second field
+    // or it is empty or not an integer.
+    static std::optional<int> ReadMaxResVersion(std::string_view text);
+    // The newest version after the per-app-version cap: a cap from 1000 up to the newest version
+    // replaces it, unless the player is white-listed.
+    static int CapResVersion(int nServerResVersion, const std::unordered_map<std::string, int>& caps,
+                             const std::string& appVersion, bool whiteListed);
+    // The package of a version list that starts from the current version: the first direct child
+    // of the root's first direct "AppName" child whose "id" is the version's decimal text.
+    struct ResPackageLookup {
+        enum class Result { Found, NoAppName, NoMatch, BadName };
+        Result result = Result::NoAppName;
+        std::string name;
+        int size = 0;
+    };
+    // Raises std::runtime_error for a document the XML reader rejects.
+    static ResPackageLookup FindResPackage(std::span<const uint8_t> document, int nCurResVersion);
+    // A package name that stays inside its folder: not empty, not "." or "..", and free of
+    // separators, NUL and other control characters.
+    static bool IsPlainFileName(std::string_view name);
     // (lookup: public section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
@@ -476,12 +522,29 @@ private:
     static std::function<void()>& StreamingAssetsInit();
 
     // ---- App version gates and store update (readyGates.cpp) --------------------------------
+    void OnNewVersionBigVersionUpdate();
+    void OnOptimizeVersionBigVersionUpdate();
+    void OnCancelNewVersionBigVersionUpdate();
+    // The store road: the publisher's own update, else its download URL, else the store-update
+    // document.
+    void OnConfirmNewVersionBigVersionUpdate();
+    void OnConfirmNewVersionBigVersionUpdateWithInside();
+    void OnStoreUpdateDocument(const std::vector<uint8_t>& body);
+    void ShowStoreUpdateDocumentFail();
     // (gates: private section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // Starts the lookup: "MaxResVersion.txt" from the content host, then the version list. The
     // HTTP routines run on `host`; every caller passes the launcher itself.
     void OnLoadSuitableResVersion(Engine::MonoBehaviour* host);
+    void OnLoadSuitableResVersionSuccess(Engine::MonoBehaviour* host,
+                                         const std::optional<std::vector<uint8_t>>& byData);
+    void OnLoadResVersionByStepUpdate(Engine::MonoBehaviour* host, int nCurResVersion, int nServerResVersion);
+    void OnLoadResVersionByStepUpdateSuccess(Engine::MonoBehaviour* host, int nCurResVersion,
+                                             int nServerResVersion, const std::string& strMaxResURL,
+                                             const std::optional<std::vector<uint8_t>>& byMaxRes);
+    void OnLoadResVersionByStepUpdateFail(Engine::MonoBehaviour* host, int nCurResVersion,
+                                          int nServerResVersion, const std::string& strMaxResURL);
     // (lookup: private section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------

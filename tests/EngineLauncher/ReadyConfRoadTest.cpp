@@ -50,8 +50,10 @@ protected:
 constexpr char kPath[] = "/clientCfg/700huawei";
 
 TEST_F(ReadyConfRoadTest, TheFetchStartsOneFrameAfterTheStartFrameAndReachesTheGatesOnce) {
-    server->SetRoute(kPath,
-                     TestRoute::Answer(200, R"({"code":0,"ip":"10.1.2.3","cfg":{"channelID":"731"}})"));
+    // The forced gate ends the road on its tip, so nothing runs on past the configuration.
+    server->SetRoute(
+        kPath, TestRoute::Answer(
+                   200, R"({"code":0,"ip":"10.1.2.3","cfg":{"channelID":"731","LimitAppVersion":"9.9"}})"));
     LoadLauncher();
     Step();
     // The start frame shows the version labels and makes no request yet.
@@ -70,8 +72,9 @@ TEST_F(ReadyConfRoadTest, TheFetchStartsOneFrameAfterTheStartFrameAndReachesTheG
 }
 
 TEST_F(ReadyConfRoadTest, BothStacksFailingShowTheRetryTipWhoseButtonFetchesAgain) {
-    server->SetRouteSequence(
-        kPath, {TestRoute::Answer(500), TestRoute::Answer(503), TestRoute::Answer(200, R"({"code":0})")});
+    server->SetRouteSequence(kPath,
+                             {TestRoute::Answer(500), TestRoute::Answer(503),
+                              TestRoute::Answer(200, R"({"code":0,"cfg":{"LimitAppVersion":"9.9"}})")});
     StartLauncher();
     ASSERT_TRUE(TestSupport::StepUntil([&] { return scene.tip->activeSelf(); }));
     EXPECT_EQ(server->Hits(kPath), 2);

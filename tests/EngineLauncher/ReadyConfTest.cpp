@@ -57,11 +57,15 @@ protected:
         return launcher;
     }
 
-    // The funnel's events so far, as their properties.
+    // The configuration step's funnel events so far (steps 2 to 4), as their properties; the
+    // stages after it send events of their own.
     static std::vector<Json> Funnel() {
         std::vector<Json> steps;
         for (const auto& call : Analytics::AnalyticsClient::Instance().Calls()) {
-            if (call.operation == "Track") steps.push_back(call.arguments["properties"]);
+            if (call.operation != "Track") continue;
+            const Json& properties = call.arguments["properties"];
+            const std::string id = properties.value("client_event_id", "");
+            if (id == "2" || id == "3" || id == "4") steps.push_back(properties);
         }
         return steps;
     }

@@ -66,6 +66,14 @@ protected:
         RegisterLauncher();
     }
 
+    // The loading bar's routine runs for as long as the bar moves toward its target, which
+    // outlasts most tests once the flow has shown the bar; it ends with the bar here, so that
+    // the leftover check still sees every other routine.
+    void TearDown() override {
+        if (ready* component = scene.component.get()) component->HideUILoading();
+        ServicesHarness::TearDown();
+    }
+
     void RegisterLauncher() {
         Engine::SceneManager::RegisterScene("Launcher", [this] { Build(); });
     }

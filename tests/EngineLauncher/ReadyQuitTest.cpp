@@ -140,6 +140,8 @@ TEST_F(ReadyQuitTest, PressPulsesTheButtonAndLeavesItAtScaleOne) {
 }
 
 TEST_F(ReadyQuitTest, TwoButtonsPulseAtOnceAndADestroyedOneEndsItsPulse) {
+    // Without a loading screen the only routines on the launcher are the two pulses.
+    layout.loading = false;
     StartLauncher();
     Step(0.04);
     launcher().ScaleTweenButton(scene.yes->transform());

@@ -88,6 +88,9 @@ TEST_F(ReadyStartUpTest, StartFrameLoadsStringsLogoAndLabelsAndInstallsTheHooks)
 TEST_F(ReadyStartUpTest, NextFrameStartsTheReaderOnceThenEndsTheRoutineWithTheConfigurationFetch) {
     int starts = 0;
     ReadyTestPeer::StreamingAssetsInit() = [&starts] { ++starts; };
+    // Without a loading screen the general build's road after the start-up keeps no routine on the
+    // launcher, so the count below is the start-up routine's alone.
+    layout.loading = false;
     LoadLauncher();
     Step();
     EXPECT_EQ(starts, 0);
@@ -134,6 +137,9 @@ TEST_F(ReadyStartUpTest, TheReaderOpensTheAppsStreamingAssetsFolderOnTheSecondFr
 TEST_F(ReadyStartUpTest, AMissingStreamingAssetsFolderIsLoggedOnceAndTheStartGoesOn) {
     settings.streamingAssetsPath = (root / "no-such-folder").string();
     ApplySettings();
+    // Without a loading screen the general build's road after the start-up keeps no routine on the
+    // launcher, so the count below is the start-up routine's alone.
+    layout.loading = false;
     StartLauncher();
     EXPECT_TRUE(ReadyTestPeer::IsInitedStreamingAssets());
     EXPECT_FALSE(StreamingAssets::Reader::IsInitialized());

@@ -40,6 +40,7 @@ void TestHttpsServer::Start() {
         {
             std::lock_guard lock(mutex_);
             const int hit = hits_[request.path]++;
+            targets_.push_back(request.target);
             auto it = routes_.find(request.path);
             if (it != routes_.end() && !it->second.empty()) {
                 route = it->second[std::min<size_t>(static_cast<size_t>(hit), it->second.size() - 1)];
@@ -104,6 +105,11 @@ void TestHttpsServer::SetRouteSequence(const std::string& path, std::vector<Test
 
 std::string TestHttpsServer::Url(const std::string& path) const {
     return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> TestHttpsServer::Targets() const {
+    std::lock_guard lock(mutex_);
+    return targets_;
 }
 
 int TestHttpsServer::Hits(const std::string& path) const {

@@ -87,6 +87,8 @@ public:
     int port() const { return port_; }
     // How many requests reached the path.
     int Hits(const std::string& path) const;
+    // The request targets (path and query, as sent) of every request so far, in arrival order.
+    std::vector<std::string> Targets() const;
 
 private:
     void Start();
@@ -103,6 +105,7 @@ private:
     bool stopping_ = false;
     std::map<std::string, std::vector<TestRoute>> routes_;
     std::map<std::string, int> hits_;
+    std::vector<std::string> targets_;
 };
 
 }  // namespace TestSupport
