@@ -124,6 +124,8 @@ public:
     using LauncherHarness::WriteStreamingAsset;
 
     ReadyGameLoadTest() {
+        // Each test packs the game files it needs.
+        RemoveSampleGame();
         Probe() = ProbeRecord{};
         WriteResource("UIString.txt",
                       "Yes_3=OK\nQuit_3=Leave\nLoadResFail_3=Load failed\nUpdateResFail_3=Update failed\n"

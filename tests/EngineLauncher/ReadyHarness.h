@@ -12,6 +12,10 @@
 //   Step();                       // the start frame: hooks, strings, logo, version labels
 //   Step();                       // the next: the reader's start, then the configuration fetch
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -64,6 +68,21 @@ protected:
         // through the window check; tests of the fetch pick another platform.
         utilInterface->SetPlatform(ready::PLATFORM_CODE_GENERAL);
         RegisterLauncher();
+        PackSampleGame();
+    }
+
+    // An app without the game: the game load stops before the hand-over (which empties the kit's
+    // hooks), logging that it found no game files and offering repair.
+    void RemoveSampleGame() const { std::filesystem::remove_all(streamingAssetsPath / "android"); }
+
+    // The app carries the sample game, as a shipped app does, so a flow that reaches the game
+    // load ends in the hand-over; tests of the game load replace or remove these files.
+    void PackSampleGame() const {
+        for (const char* name : {"tp1.bin", "eg1.bin"}) {
+            std::ifstream in(std::filesystem::path(GAME_PACKAGE_DIR) / name, std::ios::binary);
+            WriteStreamingAsset(std::string("android/clr/") + name,
+                                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
     }
 
     // The loading bar's routine runs for as long as the bar moves toward its target, which
@@ -94,6 +113,12 @@ protected:
     static bool Shown(const Engine::WeakRef<UIButton>& button) { return button->gameObject()->activeSelf(); }
     // Lines of the error channel.
     std::vector<std::string> Errors() const { return Lines(Engine::LogType::Error); }
+    // How many of the lines hold the text.
+    static int Count(const std::vector<std::string>& lines, const std::string& text) {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
+    }
 
     Layout layout;
     Scene scene;

@@ -116,6 +116,7 @@ TEST_F(ReadyQuitTest, PressCurveValues) {
 }
 
 TEST_F(ReadyQuitTest, PressPulsesTheButtonAndLeavesItAtScaleOne) {
+    RemoveSampleGame();
     StartLauncher();
     Engine::Transform* button = scene.confirm->transform();
     button->SetLocalScale(Engine::Vector3(2, 2, 2));
@@ -157,6 +158,7 @@ TEST_F(ReadyQuitTest, TwoButtonsPulseAtOnceAndADestroyedOneEndsItsPulse) {
 }
 
 TEST_F(ReadyQuitTest, ShaderLookupServesTheThreeSceneShaders) {
+    RemoveSampleGame();
     StartLauncher();
     Engine::Shader* text = Engine::Shader::Register("scene text");
     Engine::Shader* colored = Engine::Shader::Register("scene colored");

@@ -112,10 +112,12 @@ TEST_F(ReadyStartUpTest, AReaderThatFailsToStartIsLoggedAndNotTriedAgain) {
     };
     StartLauncher();
     EXPECT_TRUE(ReadyTestPeer::IsInitedStreamingAssets());
-    // The exception level of the client log writes to the error channel.
+    // The exception level of the client log writes to the error channel (the game load that
+    // follows finds no packed game and logs its own lines).
     const auto exceptions = Errors();
-    ASSERT_EQ(exceptions.size(), 1u);
+    ASSERT_FALSE(exceptions.empty());
     EXPECT_NE(exceptions[0].find("no packed assets"), std::string::npos);
+    EXPECT_EQ(Count(exceptions, "no packed assets"), 1);
     LoadLauncher();
     Step();
     Step();
@@ -123,13 +125,13 @@ TEST_F(ReadyStartUpTest, AReaderThatFailsToStartIsLoggedAndNotTriedAgain) {
 }
 
 TEST_F(ReadyStartUpTest, TheReaderOpensTheAppsStreamingAssetsFolderOnTheSecondFrame) {
-    WriteStreamingAsset("android/clr/eg1.bin", "game bytes");
+    WriteStreamingAsset("android/notes.txt", "game bytes");
     LoadLauncher();
     Step();
     EXPECT_FALSE(StreamingAssets::Reader::IsInitialized());
     Step();
     ASSERT_TRUE(StreamingAssets::Reader::IsInitialized());
-    EXPECT_EQ(StreamingAssets::Reader::Read("android/clr/eg1.bin"),
+    EXPECT_EQ(StreamingAssets::Reader::Read("android/notes.txt"),
               std::vector<uint8_t>({'g', 'a', 'm', 'e', ' ', 'b', 'y', 't', 'e', 's'}));
     EXPECT_TRUE(Errors().empty());
 }
@@ -145,16 +147,14 @@ TEST_F(ReadyStartUpTest, AMissingStreamingAssetsFolderIsLoggedOnceAndTheStartGoe
     EXPECT_FALSE(StreamingAssets::Reader::IsInitialized());
     // The routine went on to the configuration fetch and ended there.
     EXPECT_EQ(Engine::RoutineScheduler::Instance().RunningCount(&launcher()), 0u);
-    const auto errors = Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("streaming assets: no folder or archive at " + (root / "no-such-folder").string()),
-              std::string::npos)
-        << errors[0];
+    // The game load that follows finds no packed game and logs its own lines.
+    const std::string missing = "streaming assets: no folder or archive at " + (root / "no-such-folder").string();
+    EXPECT_EQ(Count(Errors(), missing), 1);
     // A second load of the scene does not try again.
     LoadLauncher();
     Step();
     Step();
-    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Count(Errors(), missing), 1);
 }
 
 TEST_F(ReadyStartUpTest, SecondLoadOfTheSceneRebindsTheHooksAndSkipsTheReader) {
@@ -180,6 +180,7 @@ TEST_F(ReadyStartUpTest, SecondLoadOfTheSceneRebindsTheHooksAndSkipsTheReader) {
 }
 
 TEST_F(ReadyStartUpTest, DestroyedLauncherLeavesANewerLaunchersHooksInPlace) {
+    RemoveSampleGame();
     StartLauncher();
     Engine::GameObject* other = Engine::GameObject::Create("Other");
     other->SetActive(false);

@@ -55,12 +55,6 @@ protected:
                       "UpdateResFail_3=Update failed\nFixClient_3=Repair the client?\n");
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_DOUYIN);
-        // The app carries the sample game, so the success road ends in a hand-over, not in the
-        // game load's repair tip.
-        for (const char* name : {"tp1.bin", "eg1.bin"}) {
-            WriteStreamingAsset(std::string("android/clr/") + name,
-                                ReadFile(fs_path(GAME_PACKAGE_DIR) / name));
-        }
     }
     void TearDown() override {
         ReadyHarness::TearDown();
