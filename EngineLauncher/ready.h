@@ -321,9 +321,6 @@ public:
     // Handlers of the enter and repair buttons.
     void OnEnterGame();
     void OnFixClient();
-    // Whether a package name from the version list is a plain file name: it must name one file
-    // in the download folder (not empty, no "/", "\\" or NUL, not "." or "..").
-    static bool IsPackageFileName(const std::string& strResPackageName);
     // "{update URL}/{version}/{name}" with the name percent-encoded as one path segment (all but
     // the unreserved characters).
     static std::string PackageURL(const std::string& strUpdateURL, int nServerResVersion,

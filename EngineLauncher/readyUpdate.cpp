@@ -158,12 +158,6 @@ struct PackageDownload {
 
 }  // namespace
 
-bool ready::IsPackageFileName(const std::string& strResPackageName) {
-    if (strResPackageName.empty() || strResPackageName == "." || strResPackageName == "..") return false;
-    return std::none_of(strResPackageName.begin(), strResPackageName.end(),
-                        [](char c) { return c == '/' || c == '\\' || c == '\0'; });
-}
-
 std::string ready::PackageURL(const std::string& strUpdateURL, int nServerResVersion,
                               const std::string& strResPackageName) {
     return fmt::format("{0}/{1:d}/{2}", strUpdateURL, nServerResVersion,
@@ -245,7 +239,8 @@ bool ready::RemoveVersionStagingDir() {
 void ready::RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVersion,
                                  const std::string& strResPackageName, int nResPackageSize) {
     // The name comes from the content host: it must not lead the file out of the download folder.
-    if (!IsPackageFileName(strResPackageName)) {
+    // The lookup refuses such names already; this stage does not rely on its caller.
+    if (!IsPlainFileName(strResPackageName)) {
         LogUtils::LogError("RunDownloadUpdateRes: the package name is not a plain file name: " +
                            Engine::LogText::Escape(strResPackageName));
         CheckUpdateResFail();

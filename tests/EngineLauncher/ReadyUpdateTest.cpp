@@ -107,7 +107,7 @@ TEST_F(ReadyUpdateTest, ThePackageNameIsOneFileOfTheDownloadFolderAndOneSegmentO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ready::IsPackageFileName(c.name), c.plain);
+        EXPECT_EQ(ready::IsPlainFileName(c.name), c.plain);
         EXPECT_EQ(ready::PackageURL("https://h/u", 1005, c.name), c.url);
     }
 }
