@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +19,7 @@
 
 #include "Platform/Unpack/TOOLUnCompress.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "fuzz/UnpackFuzzing.h"
 
 namespace fs = std::filesystem;
 
@@ -109,53 +109,6 @@ bool AddManifest(const fs::path& package, int flags, std::string_view manifest, 
     return true;
 }
 
-// Every path below `root` with its kind and size (or a link's target); `skip` is left out.
-std::map<std::string, std::string> Walk(const fs::path& root, const fs::path& skip) {
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = it->path().lexically_relative(root).generic_string();
-        if (it->path() == skip) {
-            it.disable_recursion_pending();
-            tree[name] = "<skipped>";
-        } else if (it->is_symlink()) {
-            tree[name] = "<link " + fs::read_symlink(it->path()).string() + ">";
-        } else if (it->is_directory()) {
-            tree[name] = "<folder>";
-        } else {
-            tree[name] = std::to_string(it->file_size());
-        }
-    }
-    return tree;
-}
-
-const std::set<int> kCodes = {
-    FC_OK,
-    FC_ERR_ARGUMENT,
-    FC_ERR_NO_PACKAGE,
-    FC_ERR_NOT_A_PACKAGE,
-    FC_ERR_DESTINATION,
-    FC_ERR_ABSOLUTE_PATH,
-    FC_ERR_PARENT_COMPONENT,
-    FC_ERR_BACKSLASH,
-    FC_ERR_DRIVE_LETTER,
-    FC_ERR_LINK_ENTRY,
-    FC_ERR_SPECIAL_ENTRY,
-    FC_ERR_BAD_NAME,
-    FC_ERR_TOO_MANY_ENTRIES,
-    FC_ERR_TOO_LARGE,
-    FC_ERR_SIZE_MISMATCH,
-    FC_ERR_UNSUPPORTED,
-    FC_ERR_READ,
-    FC_ERR_WRITE,
-    FC_ERR_LINK_IN_DESTINATION,
-    FC_ERR_NO_KEY,
-    FC_ERR_NO_MANIFEST,
-    FC_ERR_BAD_SIGNATURE,
-    FC_ERR_BAD_MANIFEST,
-    FC_ERR_MANIFEST_MISMATCH,
-    FC_ERR_HASH_MISMATCH,
-};
-
 // The codes that can only come once writing has begun; every other refusal comes before it.
 const std::set<int> kWhileWriting = {
     FC_OK,        FC_ERR_SIZE_MISMATCH,       FC_ERR_UNSUPPORTED,   FC_ERR_READ,
@@ -186,21 +139,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(folders.destination);
     fs::create_directory(folders.destination);
     fs::create_directory_symlink(folders.parent / "outside", folders.destination / "Data");
-    const auto outsideBefore = Walk(folders.parent, folders.destination);
-    const auto destinationBefore = Walk(folders.destination, {});
+    const auto outsideBefore = Fuzz::FolderTree(folders.parent, folders.destination);
+    const auto destinationBefore = Fuzz::FolderTree(folders.destination);
 
     // Small limits keep a bomb from filling the disk of the fuzzing machine.
     const int code = TOOLUnCompressSignedWithLimits(folders.package.c_str(), folders.destination.c_str(),
                                                     publicKey.c_str(), 1000, uint64_t{4} << 20);
 
-    Fuzz::Check(kCodes.count(code) == 1, "the library returned a code it does not document");
+    Fuzz::Check(Fuzz::IsDocumentedUnpackCode(code, true), "the library returned a code it does not document");
     Fuzz::Check(code != FC_ERR_NO_KEY && code != FC_ERR_BAD_SIGNATURE,
                 "the fuzz key's signature was refused");
-    Fuzz::Check(Walk(folders.parent, folders.destination) == outsideBefore,
+    Fuzz::Check(Fuzz::FolderTree(folders.parent, folders.destination) == outsideBefore,
                 "something outside the destination changed");
     Fuzz::Check(fs::is_symlink(folders.destination / "Data"), "the link in the destination was replaced");
     if (kWhileWriting.count(code) == 0) {
-        Fuzz::Check(Walk(folders.destination, {}) == destinationBefore,
+        Fuzz::Check(Fuzz::FolderTree(folders.destination) == destinationBefore,
                     "a package refused before writing changed the destination");
     }
     if (code == FC_OK) {

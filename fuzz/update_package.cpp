@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <string>
 #include <system_error>
 
 #include "Platform/Unpack/TOOLUnCompress.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "fuzz/UnpackFuzzing.h"
 
 namespace fs = std::filesystem;
 
@@ -38,48 +37,6 @@ const Folders& Prepare() {
     return folders;
 }
 
-// Every path below the parent with its kind and size, the destination's contents left out.
-std::map<std::string, std::string> Outside(const Folders& folders) {
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(folders.parent); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string name = it->path().lexically_relative(folders.parent).generic_string();
-        if (it->path() == folders.destination) {
-            it.disable_recursion_pending();
-            tree[name] = "<destination>";
-        } else if (it->is_symlink()) {
-            tree[name] = "<link " + fs::read_symlink(it->path()).string() + ">";
-        } else if (it->is_directory()) {
-            tree[name] = "<folder>";
-        } else {
-            tree[name] = std::to_string(it->file_size());
-        }
-    }
-    return tree;
-}
-
-const std::set<int> kCodes = {
-    FC_OK,
-    FC_ERR_ARGUMENT,
-    FC_ERR_NO_PACKAGE,
-    FC_ERR_NOT_A_PACKAGE,
-    FC_ERR_DESTINATION,
-    FC_ERR_ABSOLUTE_PATH,
-    FC_ERR_PARENT_COMPONENT,
-    FC_ERR_BACKSLASH,
-    FC_ERR_DRIVE_LETTER,
-    FC_ERR_LINK_ENTRY,
-    FC_ERR_SPECIAL_ENTRY,
-    FC_ERR_BAD_NAME,
-    FC_ERR_TOO_MANY_ENTRIES,
-    FC_ERR_TOO_LARGE,
-    FC_ERR_SIZE_MISMATCH,
-    FC_ERR_UNSUPPORTED,
-    FC_ERR_READ,
-    FC_ERR_WRITE,
-    FC_ERR_LINK_IN_DESTINATION,
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,14 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directory(folders.destination);
     fs::create_directory_symlink(folders.parent / "outside", folders.destination / "Data");
     Fuzz::WriteFile(folders.package, Fuzz::AsText(data, size));
-    const auto before = Outside(folders);
+    const auto before = Fuzz::FolderTree(folders.parent, folders.destination);
 
     // Small limits keep a bomb from filling the disk of the fuzzing machine.
     const int code = TOOLUnCompressWithLimits(folders.package.c_str(), folders.destination.c_str(), 1000,
                                               uint64_t{4} << 20);
 
-    Fuzz::Check(kCodes.count(code) == 1, "the library returned a code it does not document");
-    Fuzz::Check(Outside(folders) == before, "something outside the destination changed");
+    Fuzz::Check(Fuzz::IsDocumentedUnpackCode(code, false),
+                "the library returned a code it does not document");
+    Fuzz::Check(Fuzz::FolderTree(folders.parent, folders.destination) == before,
+                "something outside the destination changed");
     Fuzz::Check(fs::is_symlink(folders.destination / "Data"), "the link in the destination was replaced");
     for (const auto& item : fs::recursive_directory_iterator(folders.destination)) {
         Fuzz::Check(item.path().filename().string().rfind(".fc-", 0) != 0,
