@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view header =
         nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
 
-    const bool plain = ready::IsPackageFileName(name);
+    const bool plain = ready::IsPlainFileName(name);
     const std::filesystem::path folder = env.PersistentDataPath() / "Update";
     const std::filesystem::path file = folder / name;
     const bool oneFile = !name.empty() && name != "." && name != ".." &&
