@@ -5,6 +5,7 @@
 // to the name; a refused name is an update failure that creates nothing outside the download
 // folder. A length is read exactly when the header is decimal digits that fit.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -75,9 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool plain = ready::IsPlainFileName(name);
     const std::filesystem::path folder = env.PersistentDataPath() / "Update";
     const std::filesystem::path file = folder / name;
+    // One file in the folder, and nothing a log line or a terminal would take for a control.
     const bool oneFile = !name.empty() && name != "." && name != ".." &&
-                         name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-                         name.find('\0') == std::string::npos;
+                         std::none_of(name.begin(), name.end(), [](char c) {
+                             const auto byte = static_cast<unsigned char>(c);
+                             return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
+                         });
     Fuzz::Check(plain == oneFile, "the name verdict is not the plain-file-name rule");
     if (plain) {
         Fuzz::Check(file.parent_path() == folder && file.filename() == name,
