@@ -29,6 +29,7 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/LogText.h"
 #include "Platform/Engine/Player.h"
+#include "Platform/Engine/ProcessStateRegistry.h"
 #include "Platform/Engine/SceneRegistry.h"
 #include "Platform/HotUpdate/Assembly.h"
 #include "Platform/HotUpdate/MethodInfo.h"
@@ -228,6 +229,9 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         if (options->screenshot) EventShots::Save(display.get(), *options->screenshot, "at exit");
         player.Shutdown();
         Analytics::AnalyticsClient::Instance().Flush();
+        // The engine's objects go in order while every service they use still stands: left to
+        // the static destructors, the scene would outlive the routine scheduler it calls.
+        Engine::ProcessStateRegistry::ResetAll();
     }
     output.Finish();
     Engine::Debug::SetSink({});
