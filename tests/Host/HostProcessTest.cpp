@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 #include "tests/Host/HostFolder.h"
@@ -74,6 +75,21 @@ TEST_F(HostProcessTest, AnAppThatQuitsEndsWithZero) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\ntip: Update failed [Yes] [Quit]\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("hand-over:"), std::string::npos) << run.out;
+}
+
+TEST_F(HostProcessTest, AStopSignalEndsTheRunInOrder) {
+    // The general build without its game waits at its tip; SIGTERM ends it as a quit would, with
+    // the preferences saved and the funnel events written.
+    folder.settings["app"]["platform"] = 100;
+    std::filesystem::remove_all(folder.root / "streaming/android");
+    std::filesystem::path settings = folder.WriteSettings();
+
+    HostProcess::Result run = HostProcess::RunUntilOutput({"--settings", settings.string(), "--headless"},
+                                                          folder.root, "\ntip: ", SIGTERM);
+
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.out << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.root / "data/PlayerPrefs.json"));
+    EXPECT_NE(folder.Read("data/analytics_events.jsonl").find("\"client_start\""), std::string::npos);
 }
 
 TEST_F(HostProcessTest, MalformedSettingsGiveTheirLineAndStatusTwo) {
