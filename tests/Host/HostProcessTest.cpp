@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -101,7 +102,11 @@ TEST_F(HostProcessTest, AnUpdateIsAskedForDownloadedUnpackedAndHandedOver) {
         HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
 
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("\ntip: Download 0.06 MB? [Yes] [Quit]\n"), std::string::npos) << run.out;
+    char megabytes[32];
+    std::snprintf(megabytes, sizeof megabytes, "%.2f", static_cast<double>(package.size()) / 1024 / 1024);
+    EXPECT_NE(run.out.find(std::string("\ntip: Download ") + megabytes + " MB? [Yes] [Quit]\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("\nstep: Downloading 0.0%\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nstep: Unpacking\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nhand-over: resVersion=1004 platform=702 launch="), std::string::npos)
