@@ -74,7 +74,28 @@ const char* ContentType(const std::filesystem::path& file) {
     return "application/octet-stream";
 }
 
+// A link anywhere on the way (in the tree or at its end) could lead out of it: the file's real
+// path must lie below the root's.
+bool InsideRoot(const std::filesystem::path& root, const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path realRoot = std::filesystem::canonical(root, ec);
+    if (ec) return false;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
+    if (ec) return false;
+    auto [rootEnd, realAt] = std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end());
+    return rootEnd == realRoot.end() && realAt != real.end();
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> DemoContentHost::ContentFile(const std::filesystem::path& contentRoot,
+                                                                  std::string_view requestPath) {
+    const std::optional<std::filesystem::path> relative = RelativeContentPath(requestPath);
+    if (!relative) return std::nullopt;
+    std::filesystem::path file = contentRoot / *relative;
+    if (!InsideRoot(contentRoot, file)) return std::nullopt;
+    return file;
+}
 
 class DemoContentHost::Impl {
 public:
@@ -114,23 +135,19 @@ private:
     // Runs on the server's threads: reads only the options, fixed before Start, and the files.
     void Answer(const httplib::Request& request, httplib::Response& response) const {
         response.set_header("Date", FormatUtc(std::chrono::system_clock::now(), "%a, %d %b %Y %H:%M:%S GMT"));
-        const std::optional<std::filesystem::path> relative = RelativeContentPath(request.path);
-        if (!relative) {
+        const std::optional<std::filesystem::path> found = ContentFile(options_.contentRoot, request.path);
+        if (!found) {
             response.status = 404;
             return;
         }
         // The failing host answers every resource request with a server error, so the client
         // walks through its retry tips to the repair button.
-        if (options_.failing && relative->begin()->string() == "Res") {
+        if (options_.failing && request.path.rfind("/Res/", 0) == 0) {
             response.status = 500;
             response.set_content("demo content host: failing on purpose\n", "text/plain");
             return;
         }
-        const std::filesystem::path file = options_.contentRoot / *relative;
-        if (!InsideRoot(file)) {
-            response.status = 404;
-            return;
-        }
+        const std::filesystem::path& file = *found;
         if (std::optional<std::string> variant = ReadVariant(file)) {
             response.set_content(*variant, ContentType(file));
             return;
@@ -141,18 +158,6 @@ private:
             return;
         }
         response.set_content(std::move(*bytes), ContentType(file));
-    }
-
-    // A link anywhere on the way (in the tree or at its end) could lead out of it: the file's
-    // real path must lie below the root's.
-    bool InsideRoot(const std::filesystem::path& file) const {
-        std::error_code ec;
-        const std::filesystem::path root = std::filesystem::canonical(options_.contentRoot, ec);
-        if (ec) return false;
-        const std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
-        if (ec) return false;
-        auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-        return rootEnd == root.end() && realAt != real.end();
     }
 
     // The variant of a document that an option switches on: the file with the option's name as

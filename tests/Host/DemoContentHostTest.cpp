@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -151,6 +152,34 @@ TEST_F(DemoContentHostTest, PathsThatWouldLeaveTheTreeAreNotFound) {
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->status, 404) << path;
         EXPECT_EQ(result->body.find("secret"), std::string::npos) << path;
+    }
+}
+
+TEST_F(DemoContentHostTest, ARequestPathNamesAFileBelowTheTreeOrNothing) {
+    fs::create_directory_symlink(folder_, root_ / "link");
+    fs::create_directories(folder_ / "content-sibling");
+    fs::create_directory_symlink(folder_ / "content-sibling", root_ / "sibling");
+    fs::create_symlink(root_ / "Res/android/1.0.0/MaxResVersion.txt", root_ / "max.txt");
+    const struct {
+        const char* path;
+        std::optional<fs::path> file;
+    } cases[] = {
+        {"/clientCfg/700android", root_ / "clientCfg/700android"},
+        {"/Res/android/1.0.0/1001/res.zip", root_ / "Res/android/1.0.0/1001/res.zip"},
+        // A link that stays inside the tree is followed.
+        {"/max.txt", root_ / "max.txt"},
+        {"", std::nullopt},
+        {"/", std::nullopt},
+        {"clientCfg/700android", std::nullopt},
+        {"/../outside.txt", std::nullopt},
+        {"/Res/./android", std::nullopt},
+        {"/Res//android", std::nullopt},
+        {"/Res\\..\\outside.txt", std::nullopt},
+        {"/link/outside.txt", std::nullopt},
+        {"/sibling/secret.txt", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Host::DemoContentHost::ContentFile(root_, c.path), c.file) << c.path;
     }
 }
 
