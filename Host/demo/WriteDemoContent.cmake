@@ -63,7 +63,7 @@ list(GET cipher_lines 1 cipher_iv)
 # The app's own files: the packed game in the streaming assets, the texts in the resources.
 file(REMOVE_RECURSE ${OUT}/StreamingAssets ${OUT}/Resources ${OUT}/images ${OUT}/content)
 file(COPY ${GAME_DIR}/eg1.bin ${GAME_DIR}/tp1.bin DESTINATION ${OUT}/StreamingAssets/android/clr)
-file(COPY ${SOURCE}/UIString.txt DESTINATION ${OUT}/Resources)
+file(COPY ${SOURCE}/UIString.txt ${SOURCE}/VelkinSDKSettings.json DESTINATION ${OUT}/Resources)
 file(WRITE ${OUT}/Resources/Version.txt "ResVersion=${RES_VERSION}\n")
 file(COPY ${SOURCE}/images/ DESTINATION ${OUT}/images)
 
