@@ -243,6 +243,21 @@ TEST_F(HostEndToEndTest, TheFailingHostShowsTwoRetryTipsThenTheRepairButtons) {
     EXPECT_FALSE(fs::exists(data_ / "Version"));
 }
 
+TEST_F(HostEndToEndTest, TheForcedUpdateVariantHoldsThePlayerAtTheUpdateTip) {
+    // Below the forced minimum only the update tip shows, and the launcher waits on it; the run
+    // is stopped there.
+    const std::string tip = "tip: 发现新版本，请更新应用。 [确定]";
+    const HostProcess::Result run =
+        RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo", "--demo-forced-update",
+                 "--headless"},
+                [&tip](const std::string& out) { return out.find(tip + "\n") != std::string::npos; });
+    ASSERT_TRUE(run.stopped) << Describe(run);
+    EXPECT_EQ(LinesStartingWith(run.out, "tip: "), (std::vector<std::string>{tip})) << Describe(run);
+    // No lookup: the gate comes before the resource version.
+    EXPECT_EQ(Occurrences(run.out, "MaxResVersion.txt"), 0) << Describe(run);
+    EXPECT_FALSE(fs::exists(data_ / "Version"));
+}
+
 TEST_F(HostEndToEndTest, NginxServesTheContentTreeAsItIsOverTlsWithTheDemoCertificate) {
     TestSupport::NginxServer nginx(kDemo / "content", kDemo / "keys/server.pem", kDemo / "keys/server.key",
                                    folder_ / "nginx");
