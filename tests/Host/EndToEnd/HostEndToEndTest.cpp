@@ -253,9 +253,10 @@ TEST_F(HostEndToEndTest, TheForcedUpdateVariantHoldsThePlayerAtTheUpdateTip) {
                 [&tip](const std::string& out) { return out.find(tip + "\n") != std::string::npos; });
     ASSERT_TRUE(run.stopped) << Describe(run);
     EXPECT_EQ(LinesStartingWith(run.out, "tip: "), (std::vector<std::string>{tip})) << Describe(run);
-    // No lookup: the gate comes before the resource version.
-    EXPECT_EQ(Occurrences(run.out, "MaxResVersion.txt"), 0) << Describe(run);
+    // The gate comes before the resource lookup: nothing was downloaded, no game was called.
+    EXPECT_EQ(Occurrences(run.out, "hand-over: "), 0) << Describe(run);
     EXPECT_FALSE(fs::exists(data_ / "Version"));
+    EXPECT_FALSE(fs::exists(data_ / "Update"));
 }
 
 TEST_F(HostEndToEndTest, NginxServesTheContentTreeAsItIsOverTlsWithTheDemoCertificate) {
