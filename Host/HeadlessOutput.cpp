@@ -23,6 +23,14 @@ void HeadlessOutput::Show(const LauncherView& view) {
         step_ = view.step;
         if (step_ && !step_->empty()) WriteLine("step: " + Engine::LogText::Escape(*step_));
     }
+    if (view.maintenance != maintenance_) {
+        maintenance_ = view.maintenance;
+        if (maintenance_) WriteLine("maintenance: " + Engine::LogText::Escape(*maintenance_));
+    }
+    if (view.notice != notice_) {
+        notice_ = view.notice;
+        if (notice_) WriteLine("notice: " + Engine::LogText::Escape(*notice_));
+    }
     std::optional<std::string> tip = view.tipShown ? std::optional(view.TipLine()) : std::nullopt;
     if (tip != tip_) {
         tip_ = tip;

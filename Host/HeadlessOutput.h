@@ -5,6 +5,7 @@
 //   step: <loading-tip text>
 //   tip: <text> [<first button>] [<second button>]     (only the buttons shown)
 //   progress: <percent text>
+//   maintenance: <text> [<button>]        notice: <text> [<button>]
 //   hand-over: resVersion=<n> platform=<n> launch=<launch string> server=<server info>
 // On a terminal the progress is one line redrawn in place with '\r'; otherwise it is written as
 // a line each time it reaches another tenth. Texts are escaped, so a text cannot forge a line.
@@ -54,6 +55,8 @@ private:
     std::optional<std::string> step_;
     std::optional<std::string> tip_;
     std::optional<std::string> progress_;
+    std::optional<std::string> maintenance_;
+    std::optional<std::string> notice_;
     int progressTenth_ = -1;
 };
 
