@@ -1,8 +1,10 @@
 #include "Host/HostApp.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -29,6 +31,7 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/LogText.h"
 #include "Platform/Engine/Player.h"
+#include "Platform/Engine/ProcessStateRegistry.h"
 #include "Platform/Engine/SceneRegistry.h"
 #include "Platform/HotUpdate/Assembly.h"
 #include "Platform/HotUpdate/MethodInfo.h"
@@ -65,6 +68,35 @@ std::string GameLastCall() {
     }
     return {};
 }
+
+// The signal that asked the host to stop (Ctrl-C, a service manager's stop), or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// Ctrl-C and SIGTERM end the frame loop as a quit does, so the preferences are saved and the
+// funnel events written; the handlers are the defaults again once the loop is over.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = &OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previousInt_);
+        ::sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
 
 bool HasDisplayServer() {
     const char* display = std::getenv("DISPLAY");
@@ -178,9 +210,14 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         std::string handOverCall;
         bool downloadHalf = false;
         bool tipShown = false;
+        StopSignals signals;
         auto last = std::chrono::steady_clock::now();
         auto next = last;
         while (!Engine::Application::IsQuitRequested()) {
+            if (stopSignal != 0) {
+                status = 128 + stopSignal;
+                break;
+            }
             if (display && !display->PumpEvents()) {
                 Engine::Application::Quit();
                 break;
@@ -228,6 +265,9 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         if (options->screenshot) EventShots::Save(display.get(), *options->screenshot, "at exit");
         player.Shutdown();
         Analytics::AnalyticsClient::Instance().Flush();
+        // The engine's objects go in order while every service they use still stands: left to
+        // the static destructors, the scene would outlive the routine scheduler it calls.
+        Engine::ProcessStateRegistry::ResetAll();
     }
     output.Finish();
     Engine::Debug::SetSink({});

@@ -7,7 +7,6 @@
 //   EXPECT_EQ(run.status, 0) << run.out << run.err;
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,15 @@ public:
         int status = -1;
         std::string out;
         std::string err;
-        // The run was ended by its stop check.
-        bool stopped = false;
     };
-
-    // Ends a run early, the child killed, once its standard output so far passes the check (for
-    // a program that would wait for a player from there on).
-    using StopCheck = std::function<bool(const std::string& out)>;
 
     // Starts LAUNCHER_HOST_PROGRAM with these arguments, working in `folder` (where the captured
     // output is kept), and waits up to `limitSeconds` for it to end.
     static Result Run(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                      double limitSeconds = 90, const StopCheck& stopWhen = {});
+                      double limitSeconds = 90);
+    // As Run, and sends `signal` to the child once its standard output holds `text`.
+    static Result RunUntilOutput(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                                 const std::string& text, int signal, double limitSeconds = 90);
 };
 
 }  // namespace TestSupport

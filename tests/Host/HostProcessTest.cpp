@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 #include "tests/Host/HostFolder.h"
@@ -41,8 +42,9 @@ TEST_F(HostProcessTest, HeadlessRunReachesTheHandOverAndExitsWithZero) {
     server->SetRoute("/Res/android/1.2.3/MaxResVersion.txt", TestRoute::Answer(200, "x,1003"));
     std::filesystem::path settings = folder.WriteSettings();
 
-    HostProcess::Result run =
-        HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
+    HostProcess::Result run = HostProcess::Run(
+        {"--settings", settings.string(), "--headless", "--auto", "--screenshot-on", "hand-over=h.png"},
+        folder.root);
 
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\nhand-over: resVersion=1003 platform=702 launch="), std::string::npos)
@@ -51,6 +53,43 @@ TEST_F(HostProcessTest, HeadlessRunReachesTheHandOverAndExitsWithZero) {
     EXPECT_EQ(run.out.find("[Error]"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("[Exception]"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
+    // Headless, a screenshot is a warning.
+    EXPECT_NE(run.out.find("\n[Warning] launcher-host: no window, so no screenshot h.png (hand-over)\n"),
+              std::string::npos)
+        << run.out;
+    // The launch funnel reached the analytics client's events file.
+    std::string events = folder.Read("data/analytics_events.jsonl");
+    EXPECT_NE(events.find("\"client_start\""), std::string::npos) << events;
+}
+
+TEST_F(HostProcessTest, AnAppThatQuitsEndsWithZero) {
+    // The general build without its game: the load fails, and --auto answers the tip with its
+    // first button, the repair, which wipes the app's state and quits.
+    folder.settings["app"]["platform"] = 100;
+    std::filesystem::remove_all(folder.root / "streaming/android");
+    std::filesystem::path settings = folder.WriteSettings();
+
+    HostProcess::Result run =
+        HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\ntip: Update failed [Yes] [Quit]\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("hand-over:"), std::string::npos) << run.out;
+}
+
+TEST_F(HostProcessTest, AStopSignalEndsTheRunInOrder) {
+    // The general build without its game waits at its tip; SIGTERM ends it as a quit would, with
+    // the preferences saved and the funnel events written.
+    folder.settings["app"]["platform"] = 100;
+    std::filesystem::remove_all(folder.root / "streaming/android");
+    std::filesystem::path settings = folder.WriteSettings();
+
+    HostProcess::Result run = HostProcess::RunUntilOutput({"--settings", settings.string(), "--headless"},
+                                                          folder.root, "\ntip: ", SIGTERM);
+
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.out << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.root / "data/PlayerPrefs.json"));
+    EXPECT_NE(folder.Read("data/analytics_events.jsonl").find("\"client_start\""), std::string::npos);
 }
 
 TEST_F(HostProcessTest, MalformedSettingsGiveTheirLineAndStatusTwo) {

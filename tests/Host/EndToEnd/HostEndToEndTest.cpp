@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,8 +75,8 @@ std::vector<std::string> WithoutAppStart(std::vector<std::string> steps) {
 }
 
 std::string Describe(const HostProcess::Result& run) {
-    return "exit " + std::to_string(run.status) + (run.stopped ? " (stopped)" : "") + "\n--- stdout\n" +
-           run.out + "\n--- stderr\n" + run.err;
+    return "exit " + std::to_string(run.status) + "" + "\n--- stdout\n" + run.out + "\n--- stderr\n" +
+           run.err;
 }
 
 class HostEndToEndTest : public ::testing::Test {
@@ -110,9 +111,14 @@ protected:
         return file;
     }
 
-    HostProcess::Result RunHost(std::vector<std::string> arguments,
-                                const HostProcess::StopCheck& stopWhen = {}) const {
-        return HostProcess::Run(arguments, folder_, 120, stopWhen);
+    HostProcess::Result RunHost(const std::vector<std::string>& arguments) const {
+        return HostProcess::Run(arguments, folder_, 120);
+    }
+
+    // For a run that waits for the player from some point on: killed once its output holds `text`.
+    HostProcess::Result RunHostUntil(const std::vector<std::string>& arguments,
+                                     const std::string& text) const {
+        return HostProcess::RunUntilOutput(arguments, folder_, text, SIGKILL, 120);
     }
 
     HostProcess::Result RunDemo(const fs::path& settings) const {
@@ -223,40 +229,62 @@ TEST_F(HostEndToEndTest, AMissingSettingsFileGivesOneLineAndStatusTwo) {
     EXPECT_NE(lines[0].find("absent.json"), std::string::npos) << lines[0];
 }
 
-TEST_F(HostEndToEndTest, TheFailingHostShowsTwoRetryTipsThenTheRepairButtons) {
-    // After the third failure the launcher waits for the player's choice between the enter-game
-    // and repair buttons, so the run is stopped once the third failure is logged.
+TEST_F(HostEndToEndTest, TheFailingHostShowsTwoRetryTipsThenTheRepairWhichWipesAndQuits) {
+    const std::string repair = "tip: 修复将删除已下载的文件并关闭应用，是否修复？ [确定] [取消]";
+    const HostProcess::Result run = RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo",
+                                             "--demo-failing-host", "--headless", "--auto"});
+    // --auto retries twice, then takes the enter-game and repair buttons, and at last confirms
+    // the repair, which wipes the local state and quits.
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    const size_t repairAt = run.out.find(repair + "\n");
+    ASSERT_NE(repairAt, std::string::npos) << Describe(run);
+    const std::string beforeRepair = run.out.substr(0, repairAt);
     const std::string failure = "EngineLauncherRes: Update Resource Fail";
-    const HostProcess::Result run =
-        RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo", "--demo-failing-host",
-                 "--headless", "--auto"},
-                [&failure](const std::string& out) { return Occurrences(out, failure) >= 3; });
-    ASSERT_TRUE(run.stopped) << Describe(run);
-    EXPECT_EQ(Occurrences(run.out, failure), 3) << Describe(run);
-    // The first and second failures ask with retry and quit; --auto retried each time. (The
-    // output may also report the emptied tip window once the buttons take its place.)
-    std::vector<std::string> tips = LinesStartingWith(run.out, "tip: ");
-    std::erase(tips, "tip: [] []");
-    EXPECT_EQ(tips, (std::vector<std::string>(2, "tip: 更新下载失败，是否重试？ [确定] [退出]")))
-        << Describe(run);
-    EXPECT_EQ(Occurrences(run.out, "OnLoadSuitableResVersion Error URL"), 3) << Describe(run);
-    EXPECT_FALSE(fs::exists(data_ / "Version"));
-}
-
-TEST_F(HostEndToEndTest, TheForcedUpdateVariantHoldsThePlayerAtTheUpdateTip) {
-    // Below the forced minimum only the update tip shows, and the launcher waits on it; the run
-    // is stopped there.
-    const std::string tip = "tip: 发现新版本，请更新应用。 [确定]";
-    const HostProcess::Result run =
-        RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo", "--demo-forced-update",
-                 "--headless"},
-                [&tip](const std::string& out) { return out.find(tip + "\n") != std::string::npos; });
-    ASSERT_TRUE(run.stopped) << Describe(run);
-    EXPECT_EQ(LinesStartingWith(run.out, "tip: "), (std::vector<std::string>{tip})) << Describe(run);
-    // The gate comes before the resource lookup: nothing was downloaded, no game was called.
+    EXPECT_EQ(Occurrences(beforeRepair, failure), 3) << Describe(run);
+    EXPECT_EQ(Occurrences(beforeRepair, "OnLoadSuitableResVersion Error URL"), 3) << Describe(run);
+    // The first and second failures ask with retry and quit; the third shows the two buttons.
+    EXPECT_EQ(Occurrences(beforeRepair, "tip: 更新下载失败，是否重试？ [确定] [退出]\n"), 2) << Describe(run);
     EXPECT_EQ(Occurrences(run.out, "hand-over: "), 0) << Describe(run);
     EXPECT_FALSE(fs::exists(data_ / "Version"));
     EXPECT_FALSE(fs::exists(data_ / "Update"));
+}
+
+TEST_F(HostEndToEndTest, TheForcedUpdateTakesTheStoreRoadToTheStoreDocumentsMessageThatQuits) {
+    const HostProcess::Result run = RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo",
+                                             "--demo-forced-update", "--headless", "--auto"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    // Below the forced minimum only the update tip shows; its button takes the store road, which
+    // on the desktop ends at the store-update document (named by the configuration with the
+    // content host's own address): its default entry is a message whose button quits.
+    EXPECT_EQ(LinesStartingWith(run.out, "tip: "),
+              (std::vector<std::string>{"tip: 发现新版本，请更新应用。 [确定]",
+                                        "tip: 请前往应用商店安装新版本。 [确定]"}))
+        << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "hand-over: "), 0) << Describe(run);
+    EXPECT_FALSE(fs::exists(data_ / "Version"));
+    EXPECT_FALSE(fs::exists(data_ / "Update"));
+}
+
+TEST_F(HostEndToEndTest, TheMaintenanceVariantShowsItsWindowWithTheRefreshButton) {
+    const std::string window =
+        "maintenance: The demo server is down for maintenance.\\nIt will be back soon. [刷新]";
+    const HostProcess::Result run = RunHostUntil({"--settings", WriteSettings(DemoSettings()).string(),
+                                                  "--demo", "--demo-maintenance", "--headless", "--auto"},
+                                                 window + "\n");
+    ASSERT_NE(run.out.find(window + "\n"), std::string::npos) << Describe(run);
+    // The window holds the player before the gates: no lookup, no tip, no game.
+    EXPECT_EQ(Occurrences(run.out, "StartStepByUpdateRes"), 0) << Describe(run);
+    EXPECT_TRUE(LinesStartingWith(run.out, "tip: ").empty()) << Describe(run);
+}
+
+TEST_F(HostEndToEndTest, TheNoticeVariantShowsItsMessageWithTheLineBreakOfItsDocument) {
+    const std::string window =
+        "notice: Welcome to the demo.\\nThis notice comes from the configuration document. [确定]";
+    const HostProcess::Result run = RunHostUntil(
+        {"--settings", WriteSettings(DemoSettings()).string(), "--demo", "--demo-notice", "--headless"},
+        window + "\n");
+    ASSERT_NE(run.out.find(window + "\n"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "StartStepByUpdateRes"), 0) << Describe(run);
 }
 
 TEST_F(HostEndToEndTest, NginxServesTheContentTreeAsItIsOverTlsWithTheDemoCertificate) {
