@@ -8,7 +8,9 @@
 //   maintenance: <text> [<button>]        notice: <text> [<button>]
 //   hand-over: resVersion=<n> platform=<n> launch=<launch string> server=<server info>
 // On a terminal the progress is one line redrawn in place with '\r'; otherwise it is written as
-// a line each time it reaches another tenth. Texts are escaped, so a text cannot forge a line.
+// a line each time it reaches another tenth. The download's step text, which changes with every
+// fragment, is written each time the download reaches another tenth. Texts are escaped, so a text cannot
+// forge a line.
 //
 //   Host::HeadlessOutput out(std::cout, isatty(1), /*showTexts=*/true);
 //   Engine::Debug::SetSink([&](Engine::LogType type, std::string_view line) { out.LogLine(type, line); });
@@ -58,6 +60,8 @@ private:
     std::optional<std::string> maintenance_;
     std::optional<std::string> notice_;
     int progressTenth_ = -1;
+    // The tenth of the download the step text last written showed; -1 for other steps.
+    int stepTenth_ = -1;
 };
 
 }  // namespace Host

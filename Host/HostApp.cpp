@@ -1,5 +1,6 @@
 #include "Host/HostApp.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineLauncher/NativeUnpackLibrary.h"
 #include "EngineLauncher/ready.h"
 #include "Host/CommandLine.h"
 #include "Host/DemoSession.h"
@@ -97,6 +99,18 @@ private:
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};
 };
+
+// The native unpack library ships next to the program. The launcher loads it by its name when
+// it first unpacks; loading it here by its path first means that name then finds this copy,
+// whatever the loader's search path (a sanitizer's runtime, which takes over the loader's entry,
+// would otherwise search on its own behalf). A missing copy is left to the launcher to report.
+void PreloadUnpackLibrary(const std::filesystem::path& program) {
+    std::filesystem::path library = program.parent_path() / NativeUnpackLibrary::kDefaultLibrary;
+    std::error_code error;
+    if (!std::filesystem::exists(library, error)) return;
+    // Kept for the life of the process, as the launcher keeps the library it finds.
+    ::dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
+}
 
 bool HasDisplayServer() {
     const char* display = std::getenv("DISPLAY");
@@ -195,6 +209,7 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
     Engine::Debug::SetSink(
         [&output](Engine::LogType type, std::string_view message) { output.LogLine(type, message); });
 
+    PreloadUnpackLibrary(program);
     int status = 0;
     {
         DeviceJavaSide java(settings);

@@ -41,16 +41,14 @@ void AddButton(const Engine::WeakRef<UIButton>& ref, std::vector<LauncherView::B
 
 LauncherView LauncherView::Of(const ready& launcher) {
     LauncherView view;
-    if (Shown(launcher.goLoading.get())) {
-        if (UILabel* label = launcher.lblLoadingTip.get(); label != nullptr && Shown(label->gameObject())) {
-            view.step = label->text();
-            view.downloadPercent =
-                NumberIn(label->text(), launcher.GetStringByKey(ready::KEY_UPDATERESDOWNSYNC));
-        }
-        Engine::GameObject* progress = launcher.goLoadingprogress.get();
-        if (Shown(progress)) {
-            if (auto* label = progress->GetComponent<UILabel>()) view.progress = label->text();
-        }
+    // The step text stays visible while the loading screen is hidden (during the download).
+    if (UILabel* label = launcher.lblLoadingTip.get(); label != nullptr && Shown(label->gameObject())) {
+        view.step = label->text();
+        view.downloadPercent = NumberIn(label->text(), launcher.GetStringByKey(ready::KEY_UPDATERESDOWNSYNC));
+    }
+    Engine::GameObject* progress = launcher.goLoadingprogress.get();
+    if (Shown(progress)) {
+        if (auto* label = progress->GetComponent<UILabel>()) view.progress = label->text();
     }
     if (Shown(launcher.goMaintain.get())) {
         view.maintenance = WindowLine(launcher.lblMaintainContent, launcher.btnMaintainsYES);

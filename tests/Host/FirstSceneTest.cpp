@@ -26,7 +26,9 @@ namespace {
 class FirstSceneTest : public TestSupport::LauncherHarness {
 protected:
     FirstSceneTest() {
-        WriteResource("UIString.txt", "Yes_3=Yes\nQuit_3=Quit\nUpdateResFail_3=Update failed\n");
+        WriteResource("UIString.txt",
+                      "Yes_3=Yes\nQuit_3=Quit\nUpdateResFail_3=Update "
+                      "failed\nUpdateResDownSync_3=Downloading {0:F1}%\n");
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_GENERAL);
         utilInterface->AnswerInitSDK(true);
@@ -123,16 +125,15 @@ TEST_F(FirstSceneTest, ATipIsReadBackAndAnsweredWithItsFirstButtonAfterAFrame) {
     EXPECT_TRUE(RunUntil([] { return Engine::RoutineScheduler::Instance().RunningCount() == 0; }, 600));
 }
 
-TEST_F(FirstSceneTest, TheBarFillsAsThePercentLabelReads) {
+TEST_F(FirstSceneTest, TheBarFollowsThePercentLabelAndTheDownload) {
     StartLauncher();
     ready* r = launcher();
     ASSERT_NE(r, nullptr);
+    auto* fill = r->gameObject()->transform()->Find("Bar/BarFill")->gameObject()->GetComponent<UITexture>();
     r->ShowUILoading(2);
     r->ForceHideLoading();
     r->goLoading->SetActive(true);
     r->goLoadingprogress->SetActive(true);
-    auto* fill =
-        r->gameObject()->transform()->Find("Loading/Bar/BarFill")->gameObject()->GetComponent<UITexture>();
     const struct {
         float value;
         int width;
@@ -140,9 +141,24 @@ TEST_F(FirstSceneTest, TheBarFillsAsThePercentLabelReads) {
     for (const auto& c : cases) {
         r->SetReadyProgressValue(Engine::FormatArg(c.value));
         Step();
+        EXPECT_TRUE(fill->gameObject()->activeInHierarchy());
         EXPECT_EQ(fill->width(), c.width) << c.value;
         EXPECT_EQ(Host::LauncherView::Of(*r).progress, ready::ProgressText(c.value));
     }
+    // The download hides the loading screen and shows its percent in the step text.
+    r->HideUILoading();
+    r->lblLoadingTip->SetText("Downloading 75.0%");
+    Step();
+    Host::LauncherView view = Host::LauncherView::Of(*r);
+    EXPECT_FALSE(view.progress);
+    ASSERT_TRUE(view.downloadPercent);
+    EXPECT_DOUBLE_EQ(*view.downloadPercent, 75.0);
+    EXPECT_TRUE(fill->gameObject()->activeInHierarchy());
+    EXPECT_EQ(fill->width(), 600);
+    // Nothing to show: no bar.
+    r->HideTipStep();
+    Step();
+    EXPECT_FALSE(fill->gameObject()->activeInHierarchy());
 }
 
 }  // namespace

@@ -74,6 +74,31 @@ TEST(HeadlessOutputTest, StepsAndTipsAreWrittenWhenTheyChange) {
               "tip: Download 2.50 MB? [Yes] [Quit]\n");
 }
 
+TEST(HeadlessOutputTest, TheDownloadStepIsALinePerTenth) {
+    std::ostringstream out;
+    HeadlessOutput output(out, false, true);
+    const struct {
+        const char* text;
+        double percent;
+    } steps[] = {{"Downloading 0.0%", 0},   {"Downloading 3.1%", 3.1},   {"Downloading 9.9%", 9.9},
+                 {"Downloading 10.0%", 10}, {"Downloading 64.2%", 64.2}, {"Downloading 100.0%", 100}};
+    for (const auto& s : steps) {
+        LauncherView view;
+        view.step = s.text;
+        view.downloadPercent = s.percent;
+        output.Show(view);
+    }
+    LauncherView unpacking;
+    unpacking.step = "Unpacking";
+    output.Show(unpacking);
+    EXPECT_EQ(out.str(),
+              "step: Downloading 0.0%\n"
+              "step: Downloading 10.0%\n"
+              "step: Downloading 64.2%\n"
+              "step: Downloading 100.0%\n"
+              "step: Unpacking\n");
+}
+
 TEST(HeadlessOutputTest, OffATerminalTheProgressIsALinePerTenth) {
     std::ostringstream out;
     HeadlessOutput output(out, false, true);
