@@ -7,7 +7,6 @@
 #include <httplib.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -82,16 +81,6 @@ std::string Describe(const HostProcess::Result& run) {
 
 class HostEndToEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // The host finds the native unpack library through its run path; under the sanitizers
-        // the runtime's dlopen stands in as the caller and that path is not searched, so the
-        // children are also told the library's folder.
-        const char* current = std::getenv("LD_LIBRARY_PATH");
-        std::string path = UNPACK_LIBRARY_DIR;
-        if (current != nullptr && *current != '\0') path += std::string(":") + current;
-        ::setenv("LD_LIBRARY_PATH", path.c_str(), 1);
-    }
-
     void SetUp() override {
         folder_ =
             fs::temp_directory_path() / ("host-e2e-" + std::to_string(::getpid()) + "-" +
