@@ -85,6 +85,10 @@ set(stage ${OUT}/package-stage)
 file(REMOVE_RECURSE ${stage})
 file(COPY ${UPDATE_GAME_DIR}/eg1.bin DESTINATION ${stage}/android/clr)
 file(WRITE ${stage}/Update.ver "${APP_VERSION},${NEW_RES_VERSION}")
+# Three MiB of art the new build ships, random so that it does not compress: the download then
+# takes three fragments, and its progress shows.
+file(MAKE_DIRECTORY ${stage}/android/res)
+run(openssl rand -out ${stage}/android/res/demo_art.bin 3145728)
 set(package_name res_${RES_VERSION}_${NEW_RES_VERSION}.zip)
 set(package ${res}/${NEW_RES_VERSION}/${package_name})
 file(MAKE_DIRECTORY ${res}/${NEW_RES_VERSION})

@@ -164,6 +164,7 @@ TEST_F(HostEndToEndTest, TheDemoDownloadsTheUpdateAndHandsOverToTheNewGame) {
     ASSERT_FALSE(newModule.empty());
     EXPECT_EQ(ReadText(version / "android/clr/eg1.bin"), newModule);
     EXPECT_NE(ReadText(kDemo / "StreamingAssets/android/clr/eg1.bin"), newModule);
+    EXPECT_EQ(fs::file_size(version / "android/res/demo_art.bin"), 3u * 1024 * 1024);
     EXPECT_TRUE(fs::is_regular_file(version / "_manifests" / (std::to_string(kNewResVersion) + ".json")));
     EXPECT_TRUE(fs::is_regular_file(version / "_manifests" / (std::to_string(kNewResVersion) + ".sig")));
     EXPECT_FALSE(fs::exists(data_ / "Update"));
