@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#ifndef GAME_MODULE_EDITION
+#define GAME_MODULE_EDITION "1"
+#endif
+
 namespace {
 
 struct Recorded {
@@ -26,5 +30,7 @@ void GameManager::CreateNew(int resVersion, int fullPlatformCode, std::string la
 }
 
 std::string GameManager::LastCall() { return State().lastCall; }
+
+std::string GameManager::Edition() { return GAME_MODULE_EDITION; }
 
 void GameManager::Fail(std::string message) { throw std::runtime_error(message); }

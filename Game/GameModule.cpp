@@ -9,6 +9,7 @@ namespace {
 const HotUpdateMethodEntry kGameManagerMethods[] = {
     HotUpdate::MethodTrampoline<&GameManager::CreateNew>::Entry("CreateNew"),
     HotUpdate::MethodTrampoline<&GameManager::LastCall>::Entry("LastCall"),
+    HotUpdate::MethodTrampoline<&GameManager::Edition>::Entry("Edition"),
     HotUpdate::MethodTrampoline<&GameManager::Fail>::Entry("Fail"),
 };
 

@@ -14,7 +14,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Host {
 
@@ -39,6 +41,12 @@ public:
     // std::runtime_error when it cannot listen.
     std::string Start();
     void Stop();
+
+    // The file below `contentRoot` that a request path ("/Res/android/...") names, or nothing
+    // when the path is not a plain one ("..", ".", empty components, backslashes) or leads out of
+    // the tree through a link. Whether the file exists is not checked.
+    static std::optional<std::filesystem::path> ContentFile(const std::filesystem::path& contentRoot,
+                                                            std::string_view requestPath);
 
 private:
     class Impl;

@@ -93,3 +93,21 @@ TEST_F(GamePackagerTest, Tp1BlocksAreWholeMetadataImages) {
 }
 
 }  // namespace
+
+// The newer build the demo's update package brings: the same entry type, its own edition.
+TEST_F(GamePackagerTest, TheUpdateBuildIsTheSameGameInANewerEdition) {
+    Bytes update = ReadAll(GAME_UPDATE_PACKAGE_DIR "/eg1.bin");
+    ASSERT_FALSE(update.empty());
+    EXPECT_NE(update, eg1);
+    HotUpdate::GameDllScrambler().Apply(update);
+    EXPECT_EQ(update, ReadAll(GAME_UPDATE_MODULE_FILE));
+    const HotUpdate::Type* newer = Assembly::Load(update)->GetType("GameManager");
+    const HotUpdate::Type* own = Assembly::Load(Unscrambled())->GetType("GameManager");
+    ASSERT_NE(newer, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetMethod("Edition")->Invoke({}).AsString(), "1");
+    EXPECT_EQ(newer->GetMethod("Edition")->Invoke({}).AsString(), "2");
+    newer->GetMethod("CreateNew")->Invoke({1001, 701, "", ""});
+    EXPECT_EQ(newer->GetMethod("LastCall")->Invoke({}).AsString(),
+              "resVersion=1001;platform=701;launch=;server=;calls=1");
+}

@@ -1,0 +1,334 @@
+// The host program end to end, run as a process on a persistent-data folder of the test's own:
+// the demo from the splash to the hand-over with the update downloaded and unpacked, a second
+// start that loads the game without a download, a malformed settings file, the failing host's
+// retries, and the demo's content tree served by a real nginx.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/Host/EndToEnd/NginxServer.h"
+#include "tests/Host/HostProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::HostProcess;
+
+const fs::path kDemo = DEMO_DIR;
+const std::string kAppVersion = DEMO_APP_VERSION;
+const int kNewResVersion = DEMO_NEW_RES_VERSION;
+const std::string kChannel = DEMO_CHANNEL;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(text)) {
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    }
+    return found;
+}
+
+// The launch funnel's step ids, in the order the analytics file holds them.
+std::vector<std::string> FunnelSteps(const fs::path& events) {
+    std::vector<std::string> steps;
+    for (const std::string& line : Lines(ReadText(events))) {
+        const nlohmann::json record = nlohmann::json::parse(line);
+        if (record.value("#event_name", "") != "client_start") continue;
+        steps.push_back(record["properties"].value("client_event_id", ""));
+    }
+    return steps;
+}
+
+// The steps without the platform start's step 1, which the Java side's two start-up replies
+// each send.
+std::vector<std::string> WithoutAppStart(std::vector<std::string> steps) {
+    std::erase(steps, "1");
+    return steps;
+}
+
+std::string Describe(const HostProcess::Result& run) {
+    return "exit " + std::to_string(run.status) + "" + "\n--- stdout\n" + run.out + "\n--- stderr\n" +
+           run.err;
+}
+
+class HostEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() / ("host-e2e-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        data_ = folder_ / "data";
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    // The demo's settings with every path made absolute and the test's persistent-data folder.
+    nlohmann::json DemoSettings() const {
+        nlohmann::json settings = nlohmann::json::parse(ReadText(kDemo / "settings.json"));
+        for (auto& [name, value] : settings["folders"].items())
+            value = (kDemo / value.get<std::string>()).string();
+        settings["folders"]["persistentData"] = data_.string();
+        settings["caBundle"] = (kDemo / settings["caBundle"].get<std::string>()).string();
+        return settings;
+    }
+
+    fs::path WriteSettings(const nlohmann::json& settings, const std::string& name = "settings.json") const {
+        const fs::path file = folder_ / name;
+        std::ofstream(file, std::ios::binary) << settings.dump(2);
+        return file;
+    }
+
+    HostProcess::Result RunHost(const std::vector<std::string>& arguments) const {
+        return HostProcess::Run(arguments, folder_, 120);
+    }
+
+    // For a run that waits for the player from some point on: killed once its output holds `text`.
+    HostProcess::Result RunHostUntil(const std::vector<std::string>& arguments,
+                                     const std::string& text) const {
+        return HostProcess::RunUntilOutput(arguments, folder_, text, SIGKILL, 120);
+    }
+
+    HostProcess::Result RunDemo(const fs::path& settings) const {
+        return RunHost({"--settings", settings.string(), "--demo", "--headless", "--auto"});
+    }
+
+    // The hand-over line of a run of the demo's content: the package's version, the full
+    // platform code of the demo's channel and the configuration's server values.
+    static std::regex HandOver(int resVersion) {
+        return std::regex(
+            "hand-over: resVersion=" + std::to_string(resVersion) + " platform=701 launch=.*/clientCfg/700" +
+            kChannel +
+            ".* server=1;Demo;https://game\\.demo\\.invalid/s1;https://pay\\.demo\\.invalid/s1;;;;");
+    }
+
+    static bool HasLine(const std::string& out, const std::regex& pattern) {
+        for (const std::string& line : Lines(out)) {
+            if (std::regex_match(line, pattern)) return true;
+        }
+        return false;
+    }
+
+    fs::path folder_;
+    fs::path data_;
+};
+
+TEST_F(HostEndToEndTest, TheDemoDownloadsTheUpdateAndHandsOverToTheNewGame) {
+    const HostProcess::Result run = RunDemo(WriteSettings(DemoSettings()));
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_TRUE(HasLine(run.out, HandOver(kNewResVersion))) << Describe(run);
+    // The size prompt, off Wi-Fi, with the package's size; --auto took its first button.
+    const std::vector<std::string> tips = LinesStartingWith(run.out, "tip: ");
+    ASSERT_FALSE(tips.empty()) << Describe(run);
+    EXPECT_TRUE(std::regex_match(
+        tips.front(), std::regex(R"(tip: 发现 \d+\.\d\d MB 的更新，是否立即下载？ \[确定\] \[退出\])")))
+        << tips.front();
+    EXPECT_FALSE(LinesStartingWith(run.out, "progress: ").empty()) << Describe(run);
+
+    // The version folder holds the package's files and its kept manifest; the download is gone.
+    const fs::path version = data_ / "Version";
+    EXPECT_EQ(ReadText(version / "Update.ver"), kAppVersion + "," + std::to_string(kNewResVersion));
+    const std::string newModule = ReadText(fs::path(GAME_UPDATE_PACKAGE_DIR) / "eg1.bin");
+    ASSERT_FALSE(newModule.empty());
+    EXPECT_EQ(ReadText(version / "android/clr/eg1.bin"), newModule);
+    EXPECT_NE(ReadText(kDemo / "StreamingAssets/android/clr/eg1.bin"), newModule);
+    EXPECT_EQ(fs::file_size(version / "android/res/demo_art.bin"), 3u * 1024 * 1024);
+    EXPECT_TRUE(fs::is_regular_file(version / "_manifests" / (std::to_string(kNewResVersion) + ".json")));
+    EXPECT_TRUE(fs::is_regular_file(version / "_manifests" / (std::to_string(kNewResVersion) + ".sig")));
+    EXPECT_FALSE(fs::exists(data_ / "Update"));
+    EXPECT_FALSE(fs::exists(data_ / "Version.staging"));
+
+    // The funnel: start, configuration, lookup, download, its end, the update's success with the
+    // new version, then the game load.
+    const std::vector<std::string> steps = FunnelSteps(data_ / "analytics_events.jsonl");
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "1");
+    EXPECT_EQ(WithoutAppStart(steps), (std::vector<std::string>{"2", "3", "5", "7", "8", "10", "11", "12"}));
+    bool successCarriesVersion = false;
+    for (const std::string& line : Lines(ReadText(data_ / "analytics_events.jsonl"))) {
+        const nlohmann::json record = nlohmann::json::parse(line);
+        if (record.value("#event_name", "") == "client_start" &&
+            record["properties"]["client_event_id"] == "10") {
+            successCarriesVersion =
+                record["properties"].value("client_event_fail_code", "") == std::to_string(kNewResVersion);
+        }
+    }
+    EXPECT_TRUE(successCarriesVersion);
+}
+
+TEST_F(HostEndToEndTest, ASecondStartLoadsTheGameWithoutADownload) {
+    const fs::path settings = WriteSettings(DemoSettings());
+    const HostProcess::Result first = RunDemo(settings);
+    ASSERT_EQ(first.status, 0) << Describe(first);
+    const size_t firstSteps = FunnelSteps(data_ / "analytics_events.jsonl").size();
+    const fs::file_time_type unpacked = fs::last_write_time(data_ / "Version/android/clr/eg1.bin");
+
+    const HostProcess::Result second = RunDemo(settings);
+    ASSERT_EQ(second.status, 0) << Describe(second);
+    EXPECT_TRUE(HasLine(second.out, HandOver(kNewResVersion))) << Describe(second);
+    EXPECT_TRUE(LinesStartingWith(second.out, "tip: ").empty()) << Describe(second);
+    EXPECT_EQ(fs::last_write_time(data_ / "Version/android/clr/eg1.bin"), unpacked);
+
+    std::vector<std::string> steps = FunnelSteps(data_ / "analytics_events.jsonl");
+    ASSERT_GT(steps.size(), firstSteps);
+    steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(firstSteps));
+    // Up to date: the lookup goes straight to the game load.
+    EXPECT_EQ(WithoutAppStart(steps), (std::vector<std::string>{"2", "3", "5", "11", "12"}));
+}
+
+TEST_F(HostEndToEndTest, AMalformedSettingGivesOneLineAndStatusTwo) {
+    nlohmann::json settings = DemoSettings();
+    settings["app"]["platform"] = "seven hundred";
+    const fs::path file = WriteSettings(settings, "broken.json");
+    const HostProcess::Result run = RunHost({"--settings", file.string(), "--headless"});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << Describe(run);
+    EXPECT_NE(lines[0].find("broken.json"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"app.platform\""), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(data_));
+}
+
+TEST_F(HostEndToEndTest, AMissingSettingsFileGivesOneLineAndStatusTwo) {
+    const fs::path file = folder_ / "absent.json";
+    const HostProcess::Result run = RunHost({"--settings", file.string(), "--headless"});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << Describe(run);
+    EXPECT_NE(lines[0].find("absent.json"), std::string::npos) << lines[0];
+}
+
+TEST_F(HostEndToEndTest, TheFailingHostShowsTwoRetryTipsThenTheRepairWhichWipesAndQuits) {
+    const std::string repair = "tip: 修复将删除已下载的文件并关闭应用，是否修复？ [确定] [取消]";
+    const HostProcess::Result run = RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo",
+                                             "--demo-failing-host", "--headless", "--auto"});
+    // --auto retries twice, then takes the enter-game and repair buttons, and at last confirms
+    // the repair, which wipes the local state and quits.
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    const size_t repairAt = run.out.find(repair + "\n");
+    ASSERT_NE(repairAt, std::string::npos) << Describe(run);
+    const std::string beforeRepair = run.out.substr(0, repairAt);
+    const std::string failure = "EngineLauncherRes: Update Resource Fail";
+    EXPECT_EQ(Occurrences(beforeRepair, failure), 3) << Describe(run);
+    EXPECT_EQ(Occurrences(beforeRepair, "OnLoadSuitableResVersion Error URL"), 3) << Describe(run);
+    // The first and second failures ask with retry and quit; the third shows the two buttons.
+    EXPECT_EQ(Occurrences(beforeRepair, "tip: 更新下载失败，是否重试？ [确定] [退出]\n"), 2) << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "hand-over: "), 0) << Describe(run);
+    EXPECT_FALSE(fs::exists(data_ / "Version"));
+    EXPECT_FALSE(fs::exists(data_ / "Update"));
+}
+
+TEST_F(HostEndToEndTest, TheForcedUpdateTakesTheStoreRoadToTheStoreDocumentsMessageThatQuits) {
+    const HostProcess::Result run = RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo",
+                                             "--demo-forced-update", "--headless", "--auto"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    // Below the forced minimum only the update tip shows; its button takes the store road, which
+    // on the desktop ends at the store-update document (named by the configuration with the
+    // content host's own address): its default entry is a message whose button quits.
+    EXPECT_EQ(LinesStartingWith(run.out, "tip: "),
+              (std::vector<std::string>{"tip: 发现新版本，请更新应用。 [确定]",
+                                        "tip: 请前往应用商店安装新版本。 [确定]"}))
+        << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "hand-over: "), 0) << Describe(run);
+    EXPECT_FALSE(fs::exists(data_ / "Version"));
+    EXPECT_FALSE(fs::exists(data_ / "Update"));
+}
+
+TEST_F(HostEndToEndTest, TheMaintenanceVariantShowsItsWindowWithTheRefreshButton) {
+    const std::string window =
+        "maintenance: The demo server is down for maintenance.\\nIt will be back soon. [刷新]";
+    const HostProcess::Result run = RunHostUntil({"--settings", WriteSettings(DemoSettings()).string(),
+                                                  "--demo", "--demo-maintenance", "--headless", "--auto"},
+                                                 window + "\n");
+    ASSERT_NE(run.out.find(window + "\n"), std::string::npos) << Describe(run);
+    // The window holds the player before the gates: no lookup, no tip, no game.
+    EXPECT_EQ(Occurrences(run.out, "StartStepByUpdateRes"), 0) << Describe(run);
+    EXPECT_TRUE(LinesStartingWith(run.out, "tip: ").empty()) << Describe(run);
+}
+
+TEST_F(HostEndToEndTest, TheNoticeVariantShowsItsMessageWithTheLineBreakOfItsDocument) {
+    const std::string window =
+        "notice: Welcome to the demo.\\nThis notice comes from the configuration document. [确定]";
+    const HostProcess::Result run = RunHostUntil(
+        {"--settings", WriteSettings(DemoSettings()).string(), "--demo", "--demo-notice", "--headless"},
+        window + "\n");
+    ASSERT_NE(run.out.find(window + "\n"), std::string::npos) << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "StartStepByUpdateRes"), 0) << Describe(run);
+}
+
+TEST_F(HostEndToEndTest, NginxServesTheContentTreeAsItIsOverTlsWithTheDemoCertificate) {
+    TestSupport::NginxServer nginx(kDemo / "content", kDemo / "keys/server.pem", kDemo / "keys/server.key",
+                                   folder_ / "nginx");
+    httplib::Client client(nginx.BaseUrl());
+    client.set_ca_cert_path((kDemo / "keys/ca.pem").c_str());
+    client.enable_server_certificate_verification(true);
+    const std::string res = "/Res/android/" + kAppVersion + "/";
+    for (const std::string& path :
+         {"/clientCfg/700" + kChannel, res + "MaxResVersion.txt",
+          res + std::to_string(kNewResVersion) + "/ResVersion" + std::to_string(kNewResVersion) + ".xml"}) {
+        auto answer = client.Get(path);
+        ASSERT_TRUE(answer) << path << "\n" << nginx.Config();
+        EXPECT_EQ(answer->status, 200) << path;
+        EXPECT_EQ(answer->body, ReadText(kDemo / "content" / path.substr(1))) << path;
+    }
+    auto missing = client.Get(res + "9999/ResVersion9999.xml");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(HostEndToEndTest, TheContentTreeServedByNginxReachesTheHandOver) {
+    TestSupport::NginxServer nginx(kDemo / "content", kDemo / "keys/server.pem", kDemo / "keys/server.key",
+                                   folder_ / "nginx");
+    nlohmann::json settings = DemoSettings();
+    const std::string base = nginx.BaseUrl();
+    settings["urls"] = {{"conf", base + "/clientCfg/{0}"},
+                        {"confChannel", base + "/clientCfg/{0}{1}"},
+                        {"update", base + "/Res"}};
+    const HostProcess::Result run =
+        RunHost({"--settings", WriteSettings(settings).string(), "--headless", "--auto"});
+    ASSERT_EQ(run.status, 0) << Describe(run) << "\n--- nginx.conf\n" << nginx.Config();
+    EXPECT_TRUE(HasLine(run.out, HandOver(kNewResVersion))) << Describe(run);
+    EXPECT_EQ(ReadText(data_ / "Version/Update.ver"), kAppVersion + "," + std::to_string(kNewResVersion));
+    // nginx saw the launcher's requests: the document, the version files and the package.
+    const std::string access = ReadText(folder_ / "nginx/access.log");
+    for (const std::string& path :
+         {"/clientCfg/700" + kChannel, "/Res/android/" + kAppVersion + "/MaxResVersion.txt?t=",
+          "/Res/android/" + kAppVersion + "/" + std::to_string(kNewResVersion) + "/ResVersion" +
+              std::to_string(kNewResVersion) + ".xml"}) {
+        EXPECT_NE(access.find("GET " + path), std::string::npos) << path << "\n" << access;
+    }
+}
+
+}  // namespace
