@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +72,45 @@ bool IsPlainImageName(const std::string& name) {
     return true;
 }
 
+// Where the colour markup of a label's text ("[rrggbb]", "[rrggbbaa]", closed by "[-]") changes
+// the colour, by byte offset; `hasColour` is false where the text is back to the label's own.
+struct ColourMark {
+    size_t at = 0;
+    bool hasColour = false;
+    Color colour;
+};
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::vector<ColourMark> ColourMarks(std::string_view text) {
+    std::vector<ColourMark> marks;
+    std::vector<Color> open;
+    for (size_t pos = text.find('['); pos != std::string_view::npos; pos = text.find('[', pos + 1)) {
+        const size_t close = text.find(']', pos);
+        if (close == std::string_view::npos) break;
+        const std::string_view body = text.substr(pos + 1, close - pos - 1);
+        if (body == "-") {
+            if (!open.empty()) open.pop_back();
+        } else if ((body.size() == 6 || body.size() == 8) &&
+                   std::all_of(body.begin(), body.end(), [](char c) { return HexValue(c) >= 0; })) {
+            float channels[4] = {1, 1, 1, 1};
+            for (size_t i = 0; i < body.size() / 2; ++i) {
+                channels[i] =
+                    static_cast<float>(HexValue(body[2 * i]) * 16 + HexValue(body[2 * i + 1])) / 255.0f;
+            }
+            open.push_back(Color(channels[0], channels[1], channels[2], channels[3]));
+        } else {
+            continue;
+        }
+        marks.push_back(ColourMark{pos, !open.empty(), open.empty() ? Color() : open.back()});
+    }
+    return marks;
+}
 }  // namespace
 
 struct SdlDisplay::State {
@@ -362,29 +402,51 @@ struct SdlDisplay::State {
     }
 
     // One pass of a label's lines, shifted by (dx, dy) design units, in one colour.
+    // One pass of a label's lines, shifted by (dx, dy) design units. The main pass (`marks`
+    // given) tints spans of colour markup with their colour times the label's; effect passes
+    // draw everything in the effect's colour.
     void DrawLabelPass(UILabel& label, const Mapping& m, const DesignRect& r, double dx, double dy,
-                       const Color& tint, float alpha) {
+                       const Color& tint, float alpha, const std::vector<ColourMark>* marks) {
         const UITextLayout::Result& layout = label.layout();
         const int pixelSize = std::max(1, static_cast<int>(std::lround(label.finalFontSize() * m.scale)));
+        auto colourAt = [marks](size_t sourceIndex) -> const ColourMark* {
+            if (marks == nullptr) return nullptr;
+            const ColourMark* found = nullptr;
+            for (const ColourMark& mark : *marks) {
+                if (mark.at > sourceIndex) break;
+                found = &mark;
+            }
+            return found != nullptr && found->hasColour ? found : nullptr;
+        };
         double lineTop = r.top + dy;
         for (const UITextLayout::Line& line : layout.lines) {
-            // Each run of one script is drawn with its face, where the layout put its first glyph.
+            // Each run of one script and one colour is drawn with its face, where the layout put
+            // its first glyph.
             size_t i = 0;
             while (i < line.glyphs.size()) {
                 const TtfFontMetrics::Script script = TtfFontMetrics::ScriptOf(line.glyphs[i].codePoint);
+                const ColourMark* mark = colourAt(line.glyphs[i].sourceIndex);
                 const double runX = line.glyphs[i].x;
                 std::string run;
                 while (i < line.glyphs.size() &&
-                       TtfFontMetrics::ScriptOf(line.glyphs[i].codePoint) == script) {
+                       TtfFontMetrics::ScriptOf(line.glyphs[i].codePoint) == script &&
+                       colourAt(line.glyphs[i].sourceIndex) == mark) {
                     Engine::Utf8::AppendCodePoint(run, line.glyphs[i].codePoint);
                     ++i;
                 }
                 if (run.find_first_not_of(' ') == std::string::npos) continue;
+                Color runTint = tint;
+                float runAlpha = alpha;
+                if (mark != nullptr) {
+                    runTint =
+                        Color(tint.r * mark->colour.r, tint.g * mark->colour.g, tint.b * mark->colour.b);
+                    runAlpha = alpha * mark->colour.a;
+                }
                 if (Text* text = FindText(script, pixelSize, run)) {
                     const SDL_FRect rect{static_cast<float>(m.originX + (r.left + dx + runX) * m.scale),
                                          static_cast<float>(m.originY - lineTop * m.scale),
                                          static_cast<float>(text->width), static_cast<float>(text->height)};
-                    Blit(text->texture, nullptr, rect, tint, alpha);
+                    Blit(text->texture, nullptr, rect, runTint, runAlpha);
                 }
             }
             lineTop -= layout.lineHeight + label.spacingY();
@@ -398,22 +460,26 @@ struct SdlDisplay::State {
             case UILabel::Effect::None:
                 break;
             case UILabel::Effect::Shadow:
-                DrawLabelPass(label, m, r, d.x, -d.y, label.effectColor(), effectAlpha);
+                DrawLabelPass(label, m, r, d.x, -d.y, label.effectColor(), effectAlpha, nullptr);
                 break;
             case UILabel::Effect::Outline:
             case UILabel::Effect::Outline8:
                 for (int sx : {-1, 1}) {
                     for (int sy : {-1, 1})
-                        DrawLabelPass(label, m, r, sx * d.x, sy * d.y, label.effectColor(), effectAlpha);
+                        DrawLabelPass(label, m, r, sx * d.x, sy * d.y, label.effectColor(), effectAlpha,
+                                      nullptr);
                 }
                 if (label.effectStyle() == UILabel::Effect::Outline8) {
                     for (auto [sx, sy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                        DrawLabelPass(label, m, r, sx * d.x, sy * d.y, label.effectColor(), effectAlpha);
+                        DrawLabelPass(label, m, r, sx * d.x, sy * d.y, label.effectColor(), effectAlpha,
+                                      nullptr);
                     }
                 }
                 break;
         }
-        DrawLabelPass(label, m, r, 0, 0, label.color(), alpha);
+        const std::vector<ColourMark> marks =
+            label.supportEncoding() ? ColourMarks(label.text()) : std::vector<ColourMark>();
+        DrawLabelPass(label, m, r, 0, 0, label.color(), alpha, &marks);
     }
 
     void DrawWidget(UIWidget& widget, const Mapping& m) {

@@ -273,6 +273,40 @@ TEST_F(SdlDisplayTest, LabelsDrawTheirTextInTheirColourWhereTheyStand) {
     EXPECT_GT(white, 200);
 }
 
+TEST_F(SdlDisplayTest, ColourMarkupTintsItsSpansOfALabel) {
+    Open();
+    BuildRoot();
+    auto* label = Add<UILabel>("Mixed", root, {-600, 0}, 400, 60, 1);
+    label->SetOverflowMethod(UILabel::Overflow::ResizeFreely);
+    label->SetRawPivot(UIWidget::Pivot::Left);
+    label->SetFontSize(40);
+    label->SetText("[ff0000]WWW[-]WWW[0000ff]WWW[-]");
+    // Where each third of the text starts and ends on screen, from the kit's own layout.
+    const auto& glyphs = label->layout().lines.at(0).glyphs;
+    ASSERT_EQ(glyphs.size(), 9u);
+    const double thirds[] = {glyphs[0].x, glyphs[3].x, glyphs[6].x, label->printedSize().x};
+
+    auto shot = Shot();
+    struct Case {
+        int third;
+        Rgb colour;
+    } cases[] = {{0, kRed}, {1, kWhite}, {2, kBlue}};
+    for (const Case& c : cases) {
+        int inside = 0;
+        int elsewhere = 0;
+        for (int y = 300; y < 420; ++y) {
+            for (int x = 0; x < 1280; ++x) {
+                if (shot->At(x, y) != c.colour) continue;
+                const double design = x - 640 + 600;
+                const bool within = design >= thirds[c.third] - 1 && design < thirds[c.third + 1] + 1;
+                (within ? inside : elsewhere) += 1;
+            }
+        }
+        EXPECT_GT(inside, 100) << "third " << c.third << " " << c.colour;
+        EXPECT_EQ(elsewhere, 0) << "third " << c.third << " " << c.colour;
+    }
+}
+
 TEST_F(SdlDisplayTest, ClippingPanelsCutTheirWidgetsToTheirRegion) {
     Open();
     BuildRoot();
