@@ -25,7 +25,7 @@
 #include "Platform/UIKit/UIRoot.h"
 #include "Platform/UIKit/UISprite.h"
 #include "Platform/UIKit/UITexture.h"
-#include "tests/Host/XvfbServer.h"
+#include "tests/Host/Window/XvfbServer.h"
 #include "tests/support/EngineTestBase.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/Host/XvfbServer.h"
+#include "tests/Host/Window/XvfbServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
