@@ -25,7 +25,8 @@ public:
     virtual ~Display() = default;
 
     // Opens the window; nullptr (with the reason in `problem`) when no window can be opened.
-    static std::unique_ptr<Display> CreateWindowed(const HostSettings& settings, std::string* problem = nullptr);
+    static std::unique_ptr<Display> CreateWindowed(const HostSettings& settings,
+                                                   std::string* problem = nullptr);
 
     // Hands the window's events to the kit: mouse presses and clicks through UICamera, Escape as
     // the back key. False once the window's close button was pressed.

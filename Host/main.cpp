@@ -1,7 +1,4 @@
-// launcher-host: runs the boot flow on the desktop.
-#include <cstdio>
+// launcher-host: runs the boot flow on the desktop, in a window or headless.
+#include "Host/HostApp.h"
 
-int main() {
-    std::fputs("launcher-host: not built yet\n", stderr);
-    return 1;
-}
+int main(int argc, char** argv) { return Host::HostApp::Main(argc, argv); }

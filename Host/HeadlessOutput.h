@@ -1,0 +1,60 @@
+#pragma once
+
+// The host's standard output: every engine log line as it is written ("[Log] text") and, when
+// headless, what the launcher shows as it changes:
+//   step: <loading-tip text>
+//   tip: <text> [<first button>] [<second button>]     (only the buttons shown)
+//   progress: <percent text>
+//   hand-over: resVersion=<n> platform=<n> launch=<launch string> server=<server info>
+// On a terminal the progress is one line redrawn in place with '\r'; otherwise it is written as
+// a line each time it reaches another tenth. Texts are escaped, so a text cannot forge a line.
+//
+//   Host::HeadlessOutput out(std::cout, isatty(1), /*showTexts=*/true);
+//   Engine::Debug::SetSink([&](Engine::LogType type, std::string_view line) { out.LogLine(type, line); });
+//   ... after each frame: out.Show(Host::LauncherView::Of(*launcher));
+//
+// LogLine may run on any thread (the engine log is written from worker threads); the rest runs
+// on the main thread. One lock orders the writes.
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "Platform/Engine/Debug.h"
+
+namespace Host {
+
+struct LauncherView;
+
+class HeadlessOutput {
+public:
+    HeadlessOutput(std::ostream& out, bool terminal, bool showTexts);
+
+    void LogLine(Engine::LogType type, std::string_view message);
+    // Writes what changed since the last view.
+    void Show(const LauncherView& view);
+    // The hand-over line, from the sample game's record of its call ("resVersion=1003;platform=
+    // 701;launch=...;server=...;calls=1"); nullopt when the record is not of that form.
+    static std::optional<std::string> HandOverLine(const std::string& lastCall);
+    void HandOver(const std::string& line);
+    // Ends a progress line left open on a terminal.
+    void Finish();
+
+private:
+    // Writes a whole line, ending an open progress line first. Holds the lock.
+    void WriteLine(std::string_view line);
+
+    std::mutex mutex_;
+    std::ostream& out_;
+    bool terminal_;
+    bool showTexts_;
+    bool progressOpen_ = false;
+    std::optional<std::string> step_;
+    std::optional<std::string> tip_;
+    std::optional<std::string> progress_;
+    int progressTenth_ = -1;
+};
+
+}  // namespace Host

@@ -1,0 +1,238 @@
+#include "Host/HostApp.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "EngineLauncher/ready.h"
+#include "Host/CommandLine.h"
+#include "Host/DemoSession.h"
+#include "Host/DeviceJavaSide.h"
+#include "Host/Display.h"
+#include "Host/FirstScene.h"
+#include "Host/HeadlessOutput.h"
+#include "Host/HostSettings.h"
+#include "Host/HostSettingsReader.h"
+#include "Host/HostSetup.h"
+#include "Host/LauncherView.h"
+#include "Host/SettingsError.h"
+#include "Host/TipAnswerer.h"
+#include "Platform/Analytics/AnalyticsClient.h"
+#include "Platform/Engine/Application.h"
+#include "Platform/Engine/Debug.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/LogText.h"
+#include "Platform/Engine/Player.h"
+#include "Platform/Engine/SceneRegistry.h"
+#include "Platform/HotUpdate/Assembly.h"
+#include "Platform/HotUpdate/MethodInfo.h"
+#include "Platform/HotUpdate/Type.h"
+#include "ThirdParty/Util/BasePlayerPrefs.h"
+#include "Velkin/Runtime/StartupHooks.h"
+
+namespace Host {
+
+namespace {
+
+// The live launcher component of the scene, if there is one.
+ready* FindLauncher() {
+    for (Engine::GameObject* object : Engine::SceneRegistry::Instance().Objects()) {
+        if (!object->IsAlive()) continue;
+        if (auto* launcher = object->GetComponent<ready>()) return launcher;
+    }
+    return nullptr;
+}
+
+// The sample game's record of its last entry call, asked of the module loaded last.
+std::string GameLastCall() {
+    const auto& loaded = HotUpdate::Assembly::GetLoadedAssemblies();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        const HotUpdate::Type* type = (*it)->GetType("GameManager");
+        if (type == nullptr) continue;
+        const HotUpdate::MethodInfo* lastCall = type->GetMethod("LastCall");
+        if (lastCall == nullptr) continue;
+        try {
+            return lastCall->Invoke({}).AsString();
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return {};
+}
+
+bool HasDisplayServer() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Screenshots asked for on an event, taken once each when the event first happens.
+class EventShots {
+public:
+    explicit EventShots(const std::vector<CommandLine::ScreenshotOn>& wanted) {
+        for (const auto& shot : wanted) pending_.push_back(shot);
+    }
+    void Happened(const std::string& event, Display* display) {
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->event != event) {
+                ++it;
+                continue;
+            }
+            Save(display, it->file, event);
+            it = pending_.erase(it);
+        }
+    }
+    static void Save(Display* display, const std::string& file, const std::string& when) {
+        std::string escaped = Engine::LogText::Escape(file);
+        if (display == nullptr) {
+            Engine::Debug::LogWarning("launcher-host: no window, so no screenshot " + escaped + " (" + when +
+                                      ")");
+        } else if (!display->SaveScreenshot(file)) {
+            Engine::Debug::LogWarning("launcher-host: the screenshot " + escaped + " could not be written");
+        }
+    }
+
+private:
+    std::vector<CommandLine::ScreenshotOn> pending_;
+};
+
+std::filesystem::path DefaultSettings(const std::filesystem::path& program, bool demo) {
+    std::error_code error;
+    std::filesystem::path binary = std::filesystem::weakly_canonical(program, error);
+    if (error) binary = program;
+    std::filesystem::path folder = binary.parent_path();
+    return demo ? folder / "demo" / "settings.json" : folder / "settings.json";
+}
+
+}  // namespace
+
+int HostApp::Main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::filesystem::path program = argc > 0 ? argv[0] : "launcher-host";
+    // The program's own path, when the shell found it on PATH.
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return Run(error ? program : self, args, std::cout, std::cerr);
+}
+
+int HostApp::Run(const std::filesystem::path& program, std::span<const std::string> args, std::ostream& out,
+                 std::ostream& err) {
+    std::string problem;
+    std::optional<CommandLine> options = CommandLine::Parse(args, &problem);
+    if (!options) {
+        err << "launcher-host: " << problem << '\n' << CommandLine::kUsage;
+        return 1;
+    }
+    std::filesystem::path settingsFile = options->settingsFile ? std::filesystem::path(*options->settingsFile)
+                                                               : DefaultSettings(program, options->demo);
+    HostSettings settings;
+    try {
+        settings = HostSettingsReader::Read(settingsFile);
+    } catch (const SettingsError& e) {
+        err << e.what() << '\n';
+        return SettingsError::kExitStatus;
+    }
+    std::unique_ptr<DemoSession> demo;
+    if (options->demo) {
+        demo = DemoSession::Start(*options, settings, &problem);
+        if (!demo) {
+            err << "launcher-host: --demo: " << problem << '\n';
+            return 1;
+        }
+    }
+    try {
+        HostSetup::Apply(settings, settingsFile.string().c_str());
+    } catch (const SettingsError& e) {
+        err << e.what() << '\n';
+        return SettingsError::kExitStatus;
+    }
+
+    std::unique_ptr<Display> display;
+    if (!options->headless && HasDisplayServer()) {
+        display = Display::CreateWindowed(settings, &problem);
+        if (!display) err << "launcher-host: no window (" << problem << "), running headless\n";
+    }
+    const bool headless = display == nullptr;
+    HeadlessOutput output(out, headless && ::isatty(STDOUT_FILENO) == 1, headless);
+    Engine::Debug::SetSink(
+        [&output](Engine::LogType type, std::string_view message) { output.LogLine(type, message); });
+
+    int status = 0;
+    {
+        DeviceJavaSide java(settings);
+        FirstScene::Register(settings.imagesFolder);
+        ThirdParty::PlayerPrefs::RegisterStartup();
+        Velkin::StartupHooks::Register();
+        Engine::Player& player = Engine::Player::Instance();
+        player.Boot(std::string(FirstScene::kName));
+
+        TipAnswerer answerer;
+        EventShots shots(options->screenshotOn);
+        std::optional<std::chrono::steady_clock::time_point> handedOverAt;
+        std::string handOverCall;
+        bool downloadHalf = false;
+        bool tipShown = false;
+        auto last = std::chrono::steady_clock::now();
+        auto next = last;
+        while (!Engine::Application::IsQuitRequested()) {
+            if (display && !display->PumpEvents()) {
+                Engine::Application::Quit();
+                break;
+            }
+            auto now = std::chrono::steady_clock::now();
+            double delta = std::chrono::duration<double>(now - last).count();
+            last = now;
+            // A long stall (a blocking unpack, a debugger) counts as a few frames, not as a jump.
+            player.Step(std::min(std::max(delta, 0.0), 0.25));
+            if (display) display->DrawFrame();
+            Analytics::AnalyticsClient::Instance().Flush();
+
+            if (ready* launcher = FindLauncher()) {
+                LauncherView view = LauncherView::Of(*launcher);
+                output.Show(view);
+                if (view.tipShown && !tipShown) shots.Happened("tip", display.get());
+                tipShown = view.tipShown;
+                if (!downloadHalf && view.downloadPercent && *view.downloadPercent >= 50) {
+                    downloadHalf = true;
+                    shots.Happened("download-50", display.get());
+                }
+                if (options->autoAnswer) answerer.Watch(view);
+            }
+            std::string call = GameLastCall();
+            if (!call.empty() && call != handOverCall) {
+                handOverCall = call;
+                if (std::optional<std::string> line = HeadlessOutput::HandOverLine(call))
+                    output.HandOver(*line);
+                if (!handedOverAt) {
+                    handedOverAt = now;
+                    shots.Happened("hand-over", display.get());
+                }
+            }
+            if (handedOverAt &&
+                std::chrono::duration<double>(now - *handedOverAt).count() >= kAfterHandOverSeconds) {
+                break;
+            }
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(kFrameSeconds));
+            now = std::chrono::steady_clock::now();
+            // Behind by more than a frame: start counting again from now rather than rushing.
+            if (next < now) next = now;
+            std::this_thread::sleep_until(next);
+        }
+        if (options->screenshot) EventShots::Save(display.get(), *options->screenshot, "at exit");
+        player.Shutdown();
+        Analytics::AnalyticsClient::Instance().Flush();
+    }
+    output.Finish();
+    Engine::Debug::SetSink({});
+    display.reset();
+    return status;
+}
+
+}  // namespace Host

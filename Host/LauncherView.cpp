@@ -1,0 +1,87 @@
+#include "Host/LauncherView.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "EngineLauncher/ready.h"
+#include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UILabel.h"
+
+namespace Host {
+
+namespace {
+
+bool Shown(const Engine::GameObject* object) { return object != nullptr && object->activeInHierarchy(); }
+
+void AddButton(const Engine::WeakRef<UIButton>& ref, std::vector<LauncherView::Button>& buttons) {
+    UIButton* button = ref.get();
+    if (button == nullptr || !Shown(button->gameObject())) return;
+    std::string caption;
+    if (Engine::Transform* txt = button->transform()->Find("txt")) {
+        if (auto* label = txt->gameObject()->GetComponent<UILabel>()) caption = label->text();
+    }
+    buttons.push_back({caption, ref});
+}
+
+}  // namespace
+
+LauncherView LauncherView::Of(const ready& launcher) {
+    LauncherView view;
+    if (Shown(launcher.goLoading.get())) {
+        if (UILabel* label = launcher.lblLoadingTip.get(); label != nullptr && Shown(label->gameObject())) {
+            view.step = label->text();
+            view.downloadPercent =
+                NumberIn(label->text(), launcher.GetStringByKey(ready::KEY_UPDATERESDOWNSYNC));
+        }
+        Engine::GameObject* progress = launcher.goLoadingprogress.get();
+        if (Shown(progress)) {
+            if (auto* label = progress->GetComponent<UILabel>()) view.progress = label->text();
+        }
+    }
+    if (Shown(launcher.goTip.get())) {
+        view.tipShown = true;
+        if (UILabel* label = launcher.lblTip.get()) view.tipText = label->text();
+        AddButton(launcher.btnTipConfirm, view.buttons);
+        AddButton(launcher.btnTipYES, view.buttons);
+        AddButton(launcher.btnTipNO, view.buttons);
+    } else {
+        AddButton(launcher.btnEnterGame, view.buttons);
+        AddButton(launcher.btnFixClient, view.buttons);
+        view.tipShown = !view.buttons.empty();
+    }
+    return view;
+}
+
+std::string LauncherView::TipLine() const {
+    std::string line = tipText;
+    for (const Button& button : buttons) {
+        if (!line.empty()) line += ' ';
+        line += "[" + button.caption + "]";
+    }
+    return line;
+}
+
+std::optional<double> LauncherView::NumberIn(const std::string& text, const std::string& format) {
+    size_t open = format.find("{0");
+    if (open == std::string::npos) return std::nullopt;
+    size_t close = format.find('}', open);
+    if (close == std::string::npos) return std::nullopt;
+    std::string_view prefix(format.data(), open);
+    std::string_view suffix(format.data() + close + 1, format.size() - close - 1);
+    if (text.size() < prefix.size() + suffix.size() || !std::string_view(text).starts_with(prefix) ||
+        !std::string_view(text).ends_with(suffix)) {
+        return std::nullopt;
+    }
+    std::string number = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    // Cultures that write a decimal comma.
+    for (char& c : number) {
+        if (c == ',') c = '.';
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace Host
