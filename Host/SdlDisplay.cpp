@@ -661,6 +661,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const HostSettings& settings, std::
         if (problem != nullptr) *problem = reason;
         return nullptr;
     };
+    // The software renderer draws into the window's own pixels (shared memory on X11), not
+    // through a GL context, so no GL driver is loaded for a launcher's few rectangles.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const std::string reason = std::string("no window can be opened: ") + SDL_GetError();
         if (SDL_WasInit(0) == 0) SDL_Quit();
@@ -785,3 +788,8 @@ Engine::Vector2 SdlDisplay::ToDesign(Engine::Vector2 window) const {
 }
 
 }  // namespace Host
+
+// Sanitizer builds: SDL opens a D-Bus connection for its desktop services that libdbus keeps
+// until the process ends (only dbus_shutdown, which SDL never calls, frees it), so the leak
+// checker is told that this one library's memory outlives the window.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
