@@ -151,8 +151,10 @@ void FirstScene::Build(const std::string& imagesFolder) {
     GameObject* loading = make.Object("Loading", launcherRoot);
     loading->SetActive(false);
     r->goLoading = loading;
-    r->lblLoadingTip = make.Label("lblLoadingTip", loading, 900, 40, 26, 3, 0, -190);
-    GameObject* bar = make.Object("Bar", loading, 0, -240);
+    // The step text and the bar stay outside the loading screen: the launcher hides that screen
+    // while it downloads, and the download's percent is shown in the step text.
+    r->lblLoadingTip = make.Label("lblLoadingTip", launcherRoot, 900, 40, 26, 3, 0, -190);
+    GameObject* bar = make.Object("Bar", launcherRoot, 0, -240);
     make.Image("BarBack", bar, "bar", 800, 24, 3);
     UITexture* fill = make.Image(std::string(kBarFill).c_str(), bar, "bar_fill", 800, 24, 4);
     fill->SetPivot(UIWidget::Pivot::Left);
@@ -160,7 +162,7 @@ void FirstScene::Build(const std::string& imagesFolder) {
     UILabel* progress = make.Label("Progress", loading, 200, 30, 22, 5, 0, -275);
     progress->gameObject()->SetActive(false);
     r->goLoadingprogress = progress->gameObject();
-    bar->AddComponent<LoadingBarFill>()->Attach(progress, fill, 800);
+    bar->AddComponent<LoadingBarFill>()->Attach(r, fill, 800);
 
     GameObject* tip = make.Object("Tip", launcherRoot);
     tip->SetActive(false);

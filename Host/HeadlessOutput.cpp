@@ -21,7 +21,20 @@ void HeadlessOutput::Show(const LauncherView& view) {
     std::lock_guard lock(mutex_);
     if (view.step != step_) {
         step_ = view.step;
-        if (step_ && !step_->empty()) WriteLine("step: " + Engine::LogText::Escape(*step_));
+        // The download's step text changes with every fragment: it is written once a tenth.
+        int tenth =
+            view.downloadPercent ? static_cast<int>(std::floor(*view.downloadPercent / 10 + 1e-9)) : -1;
+        bool due = !view.downloadPercent || tenth != stepTenth_;
+        stepTenth_ = tenth;
+        if (step_ && !step_->empty() && due) WriteLine("step: " + Engine::LogText::Escape(*step_));
+    }
+    if (view.maintenance != maintenance_) {
+        maintenance_ = view.maintenance;
+        if (maintenance_) WriteLine("maintenance: " + Engine::LogText::Escape(*maintenance_));
+    }
+    if (view.notice != notice_) {
+        notice_ = view.notice;
+        if (notice_) WriteLine("notice: " + Engine::LogText::Escape(*notice_));
     }
     std::optional<std::string> tip = view.tipShown ? std::optional(view.TipLine()) : std::nullopt;
     if (tip != tip_) {

@@ -5,9 +5,12 @@
 //   step: <loading-tip text>
 //   tip: <text> [<first button>] [<second button>]     (only the buttons shown)
 //   progress: <percent text>
+//   maintenance: <text> [<button>]        notice: <text> [<button>]
 //   hand-over: resVersion=<n> platform=<n> launch=<launch string> server=<server info>
 // On a terminal the progress is one line redrawn in place with '\r'; otherwise it is written as
-// a line each time it reaches another tenth. Texts are escaped, so a text cannot forge a line.
+// a line each time it reaches another tenth. The download's step text, which changes with every
+// fragment, is written each time the download reaches another tenth. Texts are escaped, so a text cannot
+// forge a line.
 //
 //   Host::HeadlessOutput out(std::cout, isatty(1), /*showTexts=*/true);
 //   Engine::Debug::SetSink([&](Engine::LogType type, std::string_view line) { out.LogLine(type, line); });
@@ -54,7 +57,11 @@ private:
     std::optional<std::string> step_;
     std::optional<std::string> tip_;
     std::optional<std::string> progress_;
+    std::optional<std::string> maintenance_;
+    std::optional<std::string> notice_;
     int progressTenth_ = -1;
+    // The tenth of the download the step text last written showed; -1 for other steps.
+    int stepTenth_ = -1;
 };
 
 }  // namespace Host

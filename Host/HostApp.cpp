@@ -1,8 +1,11 @@
 #include "Host/HostApp.h"
 
+#include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineLauncher/NativeUnpackLibrary.h"
 #include "EngineLauncher/ready.h"
 #include "Host/CommandLine.h"
 #include "Host/DemoSession.h"
@@ -29,6 +33,7 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/LogText.h"
 #include "Platform/Engine/Player.h"
+#include "Platform/Engine/ProcessStateRegistry.h"
 #include "Platform/Engine/SceneRegistry.h"
 #include "Platform/HotUpdate/Assembly.h"
 #include "Platform/HotUpdate/MethodInfo.h"
@@ -64,6 +69,47 @@ std::string GameLastCall() {
         }
     }
     return {};
+}
+
+// The signal that asked the host to stop (Ctrl-C, a service manager's stop), or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// Ctrl-C and SIGTERM end the frame loop as a quit does, so the preferences are saved and the
+// funnel events written; the handlers are the defaults again once the loop is over.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = &OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previousInt_);
+        ::sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+// The native unpack library ships next to the program. The launcher loads it by its name when
+// it first unpacks; loading it here by its path first means that name then finds this copy,
+// whatever the loader's search path (a sanitizer's runtime, which takes over the loader's entry,
+// would otherwise search on its own behalf). A missing copy is left to the launcher to report.
+void PreloadUnpackLibrary(const std::filesystem::path& program) {
+    std::filesystem::path library = program.parent_path() / NativeUnpackLibrary::kDefaultLibrary;
+    std::error_code error;
+    if (!std::filesystem::exists(library, error)) return;
+    // Kept for the life of the process, as the launcher keeps the library it finds.
+    ::dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
 }
 
 bool HasDisplayServer() {
@@ -163,6 +209,7 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
     Engine::Debug::SetSink(
         [&output](Engine::LogType type, std::string_view message) { output.LogLine(type, message); });
 
+    PreloadUnpackLibrary(program);
     int status = 0;
     {
         DeviceJavaSide java(settings);
@@ -178,9 +225,14 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         std::string handOverCall;
         bool downloadHalf = false;
         bool tipShown = false;
+        StopSignals signals;
         auto last = std::chrono::steady_clock::now();
         auto next = last;
         while (!Engine::Application::IsQuitRequested()) {
+            if (stopSignal != 0) {
+                status = 128 + stopSignal;
+                break;
+            }
             if (display && !display->PumpEvents()) {
                 Engine::Application::Quit();
                 break;
@@ -228,6 +280,9 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         if (options->screenshot) EventShots::Save(display.get(), *options->screenshot, "at exit");
         player.Shutdown();
         Analytics::AnalyticsClient::Instance().Flush();
+        // The engine's objects go in order while every service they use still stands: left to
+        // the static destructors, the scene would outlive the routine scheduler it calls.
+        Engine::ProcessStateRegistry::ResetAll();
     }
     output.Finish();
     Engine::Debug::SetSink({});

@@ -9,7 +9,8 @@
 //
 // Exit status: 0 when the app quits or after the hand-over; 2 for a settings file that is
 // missing or malformed (one line on standard error naming the setting and the file); 1 for any
-// other start failure.
+// other start failure; 128 + the signal when SIGINT or SIGTERM stopped it (after the same
+// orderly end as a quit).
 
 #include <filesystem>
 #include <ostream>

@@ -165,13 +165,13 @@ void ReadApp(const Walker& walker, HostSettings& settings) {
     app.platform = Engine::RuntimePlatform::LinuxPlayer;
 }
 
-void ReadFolders(const Walker& walker, HostSettings& settings) {
+void ReadFolders(const Walker& walker, HostSettings& settings, bool makeFolders) {
     if (!walker.Required("folders").is_object()) walker.Fail("folders", "must be an object");
     std::string persistent = walker.String("folders.persistentData");
     if (persistent.empty()) walker.Fail("folders.persistentData", "must not be empty");
     std::filesystem::path persistentFolder = walker.Path(persistent);
     std::error_code error;
-    std::filesystem::create_directories(persistentFolder, error);
+    if (makeFolders) std::filesystem::create_directories(persistentFolder, error);
     if (!std::filesystem::is_directory(persistentFolder, error)) {
         walker.Fail("folders.persistentData", "must name a folder that exists or can be made");
     }
@@ -267,7 +267,8 @@ HostSettings HostSettingsReader::Read(const std::filesystem::path& file) {
     return Parse(text.str(), file);
 }
 
-HostSettings HostSettingsReader::Parse(std::string_view text, const std::filesystem::path& file) {
+HostSettings HostSettingsReader::Parse(std::string_view text, const std::filesystem::path& file,
+                                       bool makeFolders) {
     if (Engine::JsonReader::FindTooDeep(text, kMaxDepth)) {
         throw SettingsError(file, fmt::format("is nested deeper than {} levels", kMaxDepth));
     }
@@ -278,7 +279,7 @@ HostSettings HostSettingsReader::Parse(std::string_view text, const std::filesys
     Walker walker(*document, file);
     HostSettings settings;
     ReadApp(walker, settings);
-    ReadFolders(walker, settings);
+    ReadFolders(walker, settings, makeFolders);
     if (!walker.Required("urls").is_object()) walker.Fail("urls", "must be an object");
     settings.confUrl = walker.Url("urls.conf");
     settings.confChannelUrl = walker.Url("urls.confChannel");

@@ -28,8 +28,11 @@ public:
     // Reads and checks the file. Throws SettingsError.
     static HostSettings Read(const std::filesystem::path& file);
     // Checks the text as if it had been read from `file`: paths are taken from that file's
-    // folder and checked on disk. Throws SettingsError.
-    static HostSettings Parse(std::string_view text, const std::filesystem::path& file);
+    // folder and checked on disk. With `makeFolders` false a missing persistent-data folder is
+    // an error rather than made (for checks of texts that are not the user's). Throws
+    // SettingsError.
+    static HostSettings Parse(std::string_view text, const std::filesystem::path& file,
+                              bool makeFolders = true);
 };
 
 }  // namespace Host

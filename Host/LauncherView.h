@@ -36,6 +36,12 @@ struct LauncherView {
     std::optional<std::string> progress;
     // The download's share (0 to 100) when the step text is the download's.
     std::optional<double> downloadPercent;
+    // The maintenance window: its text and its button; the countdown is left out, so the
+    // window reads the same while it counts.
+    std::optional<std::string> maintenance;
+    // The notice window: its text and its button.
+    std::optional<std::string> notice;
+    Button noticeButton;
 
     static LauncherView Of(const ready& launcher);
 

@@ -6,24 +6,40 @@
 
 namespace Host {
 
-bool TipAnswerer::Watch(const LauncherView& view) {
-    if (!view.tipShown || view.buttons.empty()) {
-        shown_.clear();
-        frames_ = 0;
-        return false;
-    }
-    std::string line = view.TipLine();
-    if (line != shown_) {
-        shown_ = line;
-        frames_ = 0;
-        return false;
-    }
-    ++frames_;
-    if (frames_ != 1 && frames_ % kRepeatFrames != 1) return false;
-    UIButton* first = view.buttons.front().button.get();
-    if (first == nullptr) return false;
-    UICamera::Tap(first->gameObject(), -1);
+namespace {
+
+bool Press(const Engine::WeakRef<UIButton>& ref) {
+    UIButton* button = ref.get();
+    if (button == nullptr) return false;
+    UICamera::Tap(button->gameObject(), -1);
     return true;
+}
+
+}  // namespace
+
+bool TipAnswerer::Watched::Due(const std::string& line) {
+    if (line.empty()) {
+        shown.clear();
+        frames = 0;
+        return false;
+    }
+    if (line != shown) {
+        shown = line;
+        frames = 0;
+        return false;
+    }
+    ++frames;
+    return frames % kRepeatFrames == 1;
+}
+
+bool TipAnswerer::Watch(const LauncherView& view) {
+    bool pressed = false;
+    const bool tip = view.tipShown && !view.buttons.empty();
+    if (tip_.Due(tip ? view.TipLine() : std::string())) pressed = Press(view.buttons.front().button);
+    const bool notice = view.notice && view.noticeButton.button.get() != nullptr;
+    if (notice_.Due(notice ? *view.notice : std::string()) && !pressed)
+        pressed = Press(view.noticeButton.button);
+    return pressed;
 }
 
 }  // namespace Host

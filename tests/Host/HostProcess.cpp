@@ -28,6 +28,12 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 HostProcess::Result HostProcess::Run(const std::vector<std::string>& args,
                                      const std::filesystem::path& folder, double limitSeconds) {
+    return RunUntilOutput(args, folder, "", 0, limitSeconds);
+}
+
+HostProcess::Result HostProcess::RunUntilOutput(const std::vector<std::string>& args,
+                                                const std::filesystem::path& folder, const std::string& text,
+                                                int signal, double limitSeconds) {
     Result result;
     const std::filesystem::path outFile = folder / "host.out";
     const std::filesystem::path errFile = folder / "host.err";
@@ -56,7 +62,12 @@ HostProcess::Result HostProcess::Run(const std::vector<std::string>& args,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
     int waitStatus = 0;
     bool ended = false;
+    bool signalled = signal == 0;
     while (!ended) {
+        if (!signalled && ReadAll(outFile).find(text) != std::string::npos) {
+            ::kill(child, signal);
+            signalled = true;
+        }
         pid_t done = ::waitpid(child, &waitStatus, WNOHANG);
         if (done == child) {
             ended = true;

@@ -25,6 +25,9 @@ public:
     // output is kept), and waits up to `limitSeconds` for it to end.
     static Result Run(const std::vector<std::string>& args, const std::filesystem::path& folder,
                       double limitSeconds = 90);
+    // As Run, and sends `signal` to the child once its standard output holds `text`.
+    static Result RunUntilOutput(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                                 const std::string& text, int signal, double limitSeconds = 90);
 };
 
 }  // namespace TestSupport

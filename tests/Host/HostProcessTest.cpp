@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "tests/Host/HostFolder.h"
@@ -41,8 +44,9 @@ TEST_F(HostProcessTest, HeadlessRunReachesTheHandOverAndExitsWithZero) {
     server->SetRoute("/Res/android/1.2.3/MaxResVersion.txt", TestRoute::Answer(200, "x,1003"));
     std::filesystem::path settings = folder.WriteSettings();
 
-    HostProcess::Result run =
-        HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
+    HostProcess::Result run = HostProcess::Run(
+        {"--settings", settings.string(), "--headless", "--auto", "--screenshot-on", "hand-over=h.png"},
+        folder.root);
 
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\nhand-over: resVersion=1003 platform=702 launch="), std::string::npos)
@@ -51,6 +55,95 @@ TEST_F(HostProcessTest, HeadlessRunReachesTheHandOverAndExitsWithZero) {
     EXPECT_EQ(run.out.find("[Error]"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("[Exception]"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
+    // Headless, a screenshot is a warning.
+    EXPECT_NE(run.out.find("\n[Warning] launcher-host: no window, so no screenshot h.png (hand-over)\n"),
+              std::string::npos)
+        << run.out;
+    // The launch funnel reached the analytics client's events file.
+    std::string events = folder.Read("data/analytics_events.jsonl");
+    EXPECT_NE(events.find("\"client_start\""), std::string::npos) << events;
+}
+
+TEST_F(HostProcessTest, AnUpdateIsAskedForDownloadedUnpackedAndHandedOver) {
+    // A signed package of version 1004 holding the sample game and its Update.ver, from the
+    // packaging tool.
+    const std::filesystem::path keys = folder.root / "keys";
+    std::filesystem::create_directories(keys);
+    const std::string tool = LAUNCHER_PACKAGE_TOOL;
+    ASSERT_EQ(std::system((tool + " keygen " + (keys / "private.pem").string() + " " +
+                           (keys / "public.txt").string() + " > /dev/null")
+                              .c_str()),
+              0);
+    const std::string game = GAME_PACKAGE_DIR;
+    folder.WriteFile("Update.ver", "1.2.3,1004");
+    ASSERT_EQ(std::system((tool + " pack " + (keys / "private.pem").string() + " 1004 " +
+                           (folder.root / "1003_1004.zip").string() + " android/clr/eg1.bin=" + game +
+                           "/eg1.bin android/clr/tp1.bin=" + game +
+                           "/tp1.bin Update.ver=" + (folder.root / "Update.ver").string())
+                              .c_str()),
+              0);
+    std::string publicKey = folder.Read("keys/public.txt");
+    while (!publicKey.empty() && (publicKey.back() == '\n' || publicKey.back() == '\r')) publicKey.pop_back();
+    folder.settings["packagePublicKey"] = publicKey;
+    // Off Wi-Fi the launcher asks before it downloads; --auto answers yes.
+    folder.settings["app"]["reachability"] = "carrier";
+    const std::string package = folder.Read("1003_1004.zip");
+    server->SetRoute("/clientCfg/700huawei",
+                     TestRoute::Answer(200, R"({"code":0,"ip":"10.1.2.3","cfg":{}})"));
+    server->SetRoute("/Res/android/1.2.3/MaxResVersion.txt", TestRoute::Answer(200, "x,1004"));
+    server->SetRoute(
+        "/Res/android/1.2.3/1004/ResVersion1004.xml",
+        TestRoute::Answer(200, R"(<ResVersion><AppName><p id="1003" name="1003_1004.zip" size=")" +
+                                   std::to_string(package.size()) + R"("/></AppName></ResVersion>)"));
+    server->SetRoute("/Res/android/1.2.3/1004/1003_1004.zip", TestRoute::Answer(200, package));
+    std::filesystem::path settings = folder.WriteSettings();
+
+    HostProcess::Result run =
+        HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    char megabytes[32];
+    std::snprintf(megabytes, sizeof megabytes, "%.2f", static_cast<double>(package.size()) / 1024 / 1024);
+    EXPECT_NE(run.out.find(std::string("\ntip: Download ") + megabytes + " MB? [Yes] [Quit]\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nstep: Downloading 0.0%\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nstep: Unpacking\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nhand-over: resVersion=1004 platform=702 launch="), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("[Error]"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(folder.root / "data/Version/Update.ver"));
+    EXPECT_TRUE(std::filesystem::exists(folder.root / "data/Version/android/clr/eg1.bin"));
+}
+
+TEST_F(HostProcessTest, AnAppThatQuitsEndsWithZero) {
+    // The general build without its game: the load fails, and --auto answers the tip with its
+    // first button, the repair, which wipes the app's state and quits.
+    folder.settings["app"]["platform"] = 100;
+    std::filesystem::remove_all(folder.root / "streaming/android");
+    std::filesystem::path settings = folder.WriteSettings();
+
+    HostProcess::Result run =
+        HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\ntip: Update failed [Yes] [Quit]\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("hand-over:"), std::string::npos) << run.out;
+}
+
+TEST_F(HostProcessTest, AStopSignalEndsTheRunInOrder) {
+    // The general build without its game waits at its tip; SIGTERM ends it as a quit would, with
+    // the preferences saved and the funnel events written.
+    folder.settings["app"]["platform"] = 100;
+    std::filesystem::remove_all(folder.root / "streaming/android");
+    std::filesystem::path settings = folder.WriteSettings();
+
+    HostProcess::Result run = HostProcess::RunUntilOutput({"--settings", settings.string(), "--headless"},
+                                                          folder.root, "\ntip: ", SIGTERM);
+
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.out << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.root / "data/PlayerPrefs.json"));
+    EXPECT_NE(folder.Read("data/analytics_events.jsonl").find("\"client_start\""), std::string::npos);
 }
 
 TEST_F(HostProcessTest, MalformedSettingsGiveTheirLineAndStatusTwo) {
