@@ -1,7 +1,8 @@
 // The host program in its window, under a private X server: the boot flow runs against a
 // configuration and content host on loopback, off Wi-Fi so the size prompt shows, through the
 // download and signed unpack of a newer resource version, to the game's hand-over; screenshots
-// taken at the size prompt and at the hand-over are read back pixel by pixel.
+// taken at the size prompt, at half the download and at the hand-over are read back pixel by
+// pixel.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ protected:
     std::unique_ptr<TestSupport::TestHttpsServer> server;
 };
 
-TEST_F(WindowRunTest, ScreenshotsShowTheSizePromptAndTheHandOver) {
+TEST_F(WindowRunTest, ScreenshotsShowTheSizePromptTheLoadingBarAndTheHandOver) {
     const std::filesystem::path settings = folder.WriteSettings();
     // The launcher loads the unpack library by its bare name. The program's run path names its
     // folder, but under AddressSanitizer the loader sees the sanitizer's dlopen as the caller and
@@ -178,12 +179,14 @@ TEST_F(WindowRunTest, ScreenshotsShowTheSizePromptAndTheHandOver) {
         previous != nullptr && *previous != '\0' ? unpackFolder + ":" + previous : unpackFolder;
     setenv("LD_LIBRARY_PATH", searchPath.c_str(), 1);
     const std::filesystem::path tipShot = folder.root / "tip.png";
+    const std::filesystem::path downloadShot = folder.root / "download-50.png";
     const std::filesystem::path handOverShot = folder.root / "hand-over.png";
 
-    HostProcess::Result run =
-        HostProcess::Run({"--settings", settings.string(), "--auto", "--screenshot-on",
-                          "tip=" + tipShot.string(), "--screenshot-on", "hand-over=" + handOverShot.string()},
-                         folder.root);
+    HostProcess::Result run = HostProcess::Run(
+        {"--settings", settings.string(), "--auto", "--screenshot-on", "tip=" + tipShot.string(),
+         "--screenshot-on", "download-50=" + downloadShot.string(), "--screenshot-on",
+         "hand-over=" + handOverShot.string()},
+        folder.root);
 
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     // The run had its window: nothing says it fell back to headless, and no visible text was
@@ -206,6 +209,23 @@ TEST_F(WindowRunTest, ScreenshotsShowTheSizePromptAndTheHandOver) {
         EXPECT_EQ(tip.At(970, 530), kBackground);
         EXPECT_GT(tip.Count(350, 210, 930, 430, kWhite), 100) << "no text on the tip";
         EXPECT_GT(tip.Count(320, 448, 960, 512, kButton), 1000) << "no button on the tip";
+    }
+
+    // Half the download: the bar's fill starts at its left edge and covers at least half of it
+    // (the shot is taken in the first frame whose percent is 50 or more); fill and rest are the
+    // bar's whole 800 pixels, and the step text with the percent is drawn above the bar.
+    {
+        Picture download(downloadShot);
+        ASSERT_TRUE(download.loaded()) << run.out << run.err;
+        const int row = 360 + 240;
+        const int filled = download.Count(0, row, 1280, row + 1, kBarFill);
+        const int rest = download.Count(0, row, 1280, row + 1, kBar);
+        EXPECT_EQ(filled + rest, 800);
+        EXPECT_GE(filled, 400);
+        EXPECT_LE(filled, 800);
+        EXPECT_EQ(download.At(240, row), kBarFill);
+        EXPECT_EQ(download.At(239, row), kBackground);
+        EXPECT_GT(download.Count(190, 530, 1090, 570, kWhite), 50) << "no step text above the bar";
     }
 
     // The hand-over's frame is a whole window's picture as well.
