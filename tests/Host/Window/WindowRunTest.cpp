@@ -169,15 +169,6 @@ protected:
 
 TEST_F(WindowRunTest, ScreenshotsShowTheSizePromptTheLoadingBarAndTheHandOver) {
     const std::filesystem::path settings = folder.WriteSettings();
-    // The launcher loads the unpack library by its bare name. The program's run path names its
-    // folder, but under AddressSanitizer the loader sees the sanitizer's dlopen as the caller and
-    // skips that path, so the child is also given the folder through the loader's variable.
-    const std::string unpackFolder =
-        std::filesystem::path(LAUNCHER_TEST_UNPACK_LIBRARY).parent_path().string();
-    const char* previous = std::getenv("LD_LIBRARY_PATH");
-    const std::string searchPath =
-        previous != nullptr && *previous != '\0' ? unpackFolder + ":" + previous : unpackFolder;
-    setenv("LD_LIBRARY_PATH", searchPath.c_str(), 1);
     const std::filesystem::path tipShot = folder.root / "tip.png";
     const std::filesystem::path downloadShot = folder.root / "download-50.png";
     const std::filesystem::path handOverShot = folder.root / "hand-over.png";
