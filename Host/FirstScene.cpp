@@ -13,6 +13,7 @@
 #include "Platform/UIKit/BoxCollider.h"
 #include "Platform/UIKit/Font.h"
 #include "Platform/UIKit/Texture.h"
+#include "Platform/UIKit/EventDelegate.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIPanel.h"
@@ -195,6 +196,12 @@ void FirstScene::Build(const std::string& imagesFolder) {
     r->lblLoginBoxContent = make.Label("lblLoginBoxContent", noticeView->gameObject(), 660, 360, 24, 12);
     r->lblLoginBoxContent->SetMultiLine(true);
     r->btnLoginBoxYES = make.Button("btnLoginBoxYES", loginBox, 12, 0, -210);
+
+    // The windows' buttons are the scene's to bind, as the launcher leaves them to it.
+    EventDelegate::Set(r->btnMaintainsYES->onClick,
+                       EventDelegate(r, "OnBtnClickMaintainYES", [r] { r->OnBtnClickMaintainYES(); }));
+    EventDelegate::Set(r->btnLoginBoxYES->onClick,
+                       EventDelegate(r, "OnBtnClickLoginBoxYES", [r] { r->OnBtnClickLoginBoxYES(); }));
 
     r->btnEnterGame = make.Button("btnEnterGame", launcherRoot, 20, -150, -120);
     r->btnFixClient = make.Button("btnFixClient", launcherRoot, 20, 150, -120);

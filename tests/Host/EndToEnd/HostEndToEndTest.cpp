@@ -288,6 +288,14 @@ TEST_F(HostEndToEndTest, TheNoticeVariantShowsItsMessageWithTheLineBreakOfItsDoc
     EXPECT_EQ(Occurrences(run.out, "StartStepByUpdateRes"), 0) << Describe(run);
 }
 
+TEST_F(HostEndToEndTest, TheNoticesButtonLetsTheFlowGoOnToTheHandOver) {
+    const HostProcess::Result run = RunHost(
+        {"--settings", WriteSettings(DemoSettings()).string(), "--demo", "--demo-notice", "--headless", "--auto"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "notice: Welcome to the demo."), 1) << Describe(run);
+    EXPECT_TRUE(HasLine(run.out, HandOver(kNewResVersion))) << Describe(run);
+}
+
 TEST_F(HostEndToEndTest, NginxServesTheContentTreeAsItIsOverTlsWithTheDemoCertificate) {
     TestSupport::NginxServer nginx(kDemo / "content", kDemo / "keys/server.pem", kDemo / "keys/server.key",
                                    folder_ / "nginx");
