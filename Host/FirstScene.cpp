@@ -25,6 +25,13 @@ namespace Host {
 
 namespace {
 
+void Caption(UIButton* button, const char* text) {
+    if (Engine::Transform* txt = button->transform()->Find("txt")) {
+        if (auto* label = txt->GetComponent<UILabel>()) label->SetText(text);
+    }
+}
+
+
 using Engine::GameObject;
 
 // The pixel size of a PNG file from its header, or the fallback when there is no such file.
@@ -205,6 +212,9 @@ void FirstScene::Build(const std::string& imagesFolder) {
 
     r->btnEnterGame = make.Button("btnEnterGame", launcherRoot, 20, -150, -120);
     r->btnFixClient = make.Button("btnFixClient", launcherRoot, 20, 150, -120);
+    // These two captions are the scene's own: the launcher only shows and hides the buttons.
+    Caption(r->btnEnterGame.get(), "进入游戏");
+    Caption(r->btnFixClient.get(), "修复客户端");
 
     r->assetUIString = Engine::Resources::Load<Engine::TextAsset>("UIString").get();
     r->assetVersion = Engine::Resources::Load<Engine::TextAsset>("Version").get();
