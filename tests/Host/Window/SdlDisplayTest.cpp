@@ -25,55 +25,17 @@
 #include "Platform/UIKit/UIRoot.h"
 #include "Platform/UIKit/UISprite.h"
 #include "Platform/UIKit/UITexture.h"
+#include "tests/Host/Window/Picture.h"
 #include "tests/Host/Window/XvfbServer.h"
 #include "tests/support/EngineTestBase.h"
 
 namespace {
 
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb&) const = default;
-};
+using TestSupport::Picture;
+using TestSupport::Rgb;
 
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
-// A saved screenshot, read back as RGBA pixels.
-class Picture {
-public:
-    explicit Picture(const std::string& path) {
-        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Picture() {
-        if (surface_ != nullptr) SDL_FreeSurface(surface_);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
 
-    bool loaded() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    Rgb At(int x, int y) const {
-        const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
-        const Uint8* p = row + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // How many pixels of the row, from x0 to x1 (exclusive), have this colour.
-    int CountInRow(int y, int x0, int x1, const Rgb& colour) const {
-        int count = 0;
-        for (int x = x0; x < x1; ++x) count += At(x, y) == colour ? 1 : 0;
-        return count;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
 
 constexpr Rgb kBackground{51, 51, 51};
 constexpr Rgb kRed{255, 0, 0};

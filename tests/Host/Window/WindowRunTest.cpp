@@ -18,22 +18,20 @@
 
 #include "tests/Host/HostFolder.h"
 #include "tests/Host/HostProcess.h"
+#include "tests/Host/Window/Picture.h"
 #include "tests/Host/Window/XvfbServer.h"
 #include "tests/support/Net/TestCertificates.h"
 #include "tests/support/Net/TestHttpsServer.h"
 
 namespace {
 
+using TestSupport::Picture;
+using TestSupport::Rgb;
+
 using TestSupport::HostFolder;
 using TestSupport::HostProcess;
 using TestSupport::TestRoute;
 
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // The scene's images, each one flat colour, so every widget can be told apart on screen.
 constexpr Rgb kBackground{40, 40, 40};
@@ -43,39 +41,6 @@ constexpr Rgb kBar{0, 0, 255};
 constexpr Rgb kBarFill{0, 255, 0};
 constexpr Rgb kWhite{255, 255, 255};
 
-class Picture {
-public:
-    explicit Picture(const std::filesystem::path& path) {
-        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Picture() {
-        if (surface_ != nullptr) SDL_FreeSurface(surface_);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    bool loaded() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-    Rgb At(int x, int y) const {
-        const Uint8* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // Pixels of that colour in the box [x0, x1) x [y0, y1).
-    int Count(int x0, int y0, int x1, int y1, const Rgb& colour) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) n += At(x, y) == colour ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
 
 void WriteFlatImage(const std::filesystem::path& file, const Rgb& colour) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
