@@ -4,6 +4,7 @@
 // the destination changed, and the result codes the library documents.
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,26 @@
 #include "Platform/Unpack/TOOLUnCompress.h"
 
 namespace Fuzz {
+
+// The folders of one unpack target: a parent holding an "outside" folder with one file, the
+// destination "Version" and the package file. Made once per process, fresh.
+struct UnpackFolders {
+    std::filesystem::path parent;
+    std::filesystem::path destination;
+    std::filesystem::path package;
+
+    static UnpackFolders Make(const std::string& name) {
+        namespace fs = std::filesystem;
+        UnpackFolders made;
+        made.parent = fs::temp_directory_path() / name;
+        fs::remove_all(made.parent);
+        fs::create_directories(made.parent / "outside");
+        std::ofstream(made.parent / "outside" / "keep.txt") << "outside";
+        made.destination = made.parent / "Version";
+        made.package = made.parent / "package.zip";
+        return made;
+    }
+};
 
 // Every path below `root` with its kind and size (or a link's target); the folder `skip` is
 // listed but not entered.

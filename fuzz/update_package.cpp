@@ -17,23 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folders {
-    fs::path parent;
-    fs::path destination;
-    fs::path package;
-};
+using Folders = Fuzz::UnpackFolders;
 
 const Folders& Prepare() {
-    static const Folders folders = [] {
-        Folders made;
-        made.parent = fs::temp_directory_path() / "fuzz-update-package";
-        fs::remove_all(made.parent);
-        fs::create_directories(made.parent / "outside");
-        std::ofstream(made.parent / "outside" / "keep.txt") << "outside";
-        made.destination = made.parent / "Version";
-        made.package = made.parent / "package.zip";
-        return made;
-    }();
+    static const Folders folders = Folders::Make("fuzz-update-package");
     return folders;
 }
 

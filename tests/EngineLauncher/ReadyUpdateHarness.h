@@ -26,6 +26,7 @@
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/Net/NetSettings.h"
 #include "tests/EngineLauncher/ReadyHarness.h"
+#include "tests/support/FolderTree.h"
 #include "tests/EngineLauncher/ReadyUpdatePeer.h"
 #include "tests/support/Net/NetworkSteps.h"
 #include "tests/support/Net/TestCertificates.h"
@@ -112,33 +113,12 @@ protected:
     fs_path StagingDir() const { return persistentDataPath / "Version.staging"; }
     std::string PackagePath(const std::string& name) const { return (UpdateDir() / name).string(); }
 
-    static std::string ReadFile(const fs_path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string ReadFile(const fs_path& file) { return ReadWholeFile(file); }
     static void WriteFile(const fs_path& file, const std::string& data) {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
     }
-    // Every path below `folder` with what it is: a file's bytes, a link's target or "<folder>";
-    // empty when the folder does not exist.
-    static std::map<std::string, std::string> Tree(const fs_path& folder) {
-        std::map<std::string, std::string> tree;
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(folder, ec))) return tree;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder);
-             it != std::filesystem::recursive_directory_iterator(); ++it) {
-            const std::string name = it->path().lexically_relative(folder).generic_string();
-            if (it->is_symlink()) {
-                tree[name] = "<link " + std::filesystem::read_symlink(it->path()).string() + ">";
-            } else if (it->is_directory()) {
-                tree[name] = "<folder>";
-            } else {
-                tree[name] = ReadFile(it->path());
-            }
-        }
-        return tree;
-    }
+    static std::map<std::string, std::string> Tree(const fs_path& folder) { return FolderTree(folder); }
 
     // A version folder as an earlier update left it, for resource version 1004.
     void WriteOldVersionFolder() {

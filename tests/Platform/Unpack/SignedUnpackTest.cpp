@@ -15,6 +15,7 @@
 #include "Platform/Crypto/Sha256.h"
 #include "Platform/Unpack/TOOLUnCompress.h"
 #include "tests/Platform/Unpack/TestPackage.h"
+#include "tests/support/FolderTree.h"
 #include "tools/Ed25519Signer.h"
 #include "tools/UpdatePackageWriter.h"
 
@@ -28,34 +29,13 @@ using UnCompressSigned = int (*)(const char*, const char*, const char*);
 using UnCompressSignedWithLimits = int (*)(const char*, const char*, const char*, uint64_t, uint64_t);
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadFile(const fs::path& file) { return TestSupport::ReadWholeFile(file); }
 
 void WriteFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Every path below `root` with what it is: the file's bytes, a link's target or "<folder>".
-std::map<std::string, std::string> Tree(const fs::path& root, const fs::path& skip = {}) {
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (!skip.empty() && it->path() == skip) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string name = it->path().lexically_relative(root).generic_string();
-        if (it->is_symlink()) {
-            tree[name] = "<link " + fs::read_symlink(it->path()).string() + ">";
-        } else if (it->is_directory()) {
-            tree[name] = "<folder>";
-        } else {
-            tree[name] = ReadFile(it->path());
-        }
-    }
-    return tree;
-}
+using TestSupport::FolderTree;
 
 // A manifest in the packaging tool's form, for the files as given (name and data).
 std::string ManifestOf(const Files& files, const std::string& version = "1002") {
@@ -106,7 +86,7 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     int Unpack() { return signed_(package.c_str(), destination.c_str(), publicKey.c_str()); }
-    std::map<std::string, std::string> Outside() { return Tree(root, destination); }
+    std::map<std::string, std::string> Outside() { return FolderTree(root, destination); }
 
     std::string Sign(const std::string& text) const {
         const std::vector<uint8_t> signature =
@@ -149,7 +129,7 @@ TEST_F(SignedUnpackTest, APackageFromThePackagingToolIsWrittenWithItsManifestAnd
     // The key as the packaging tool's key file holds it, with its line end.
     EXPECT_EQ(signed_(package.c_str(), destination.c_str(), (publicKey + "\n").c_str()), FC_OK);
 
-    const std::map<std::string, std::string> written = Tree(destination);
+    const std::map<std::string, std::string> written = FolderTree(destination);
     ASSERT_EQ(written.count("manifest.sig"), 1u);
     EXPECT_EQ(written.at("manifest.sig").size(), 64u);
     EXPECT_EQ(written.at("manifest.sig"), Sign(manifest)) << "Ed25519 signatures are deterministic";
@@ -181,7 +161,7 @@ TEST_F(SignedUnpackTest, FolderEntriesAndDeflatedFilesAreAccepted) {
         {"Data", "<folder>"},         {"Empty", "<folder>"},       {"Data/big.bin", files[0].second},
         {"Update.ver", "1.0.0,1003"}, {"manifest.json", manifest}, {"manifest.sig", Sign(manifest)},
     };
-    EXPECT_EQ(Tree(destination), expected);
+    EXPECT_EQ(FolderTree(destination), expected);
 }
 
 TEST_F(SignedUnpackTest, EachRefusedPackageHasItsOwnCodeAndWritesNothing) {
@@ -372,7 +352,7 @@ TEST_F(SignedUnpackTest, AFileWhoseHashDiffersIsNotRenamedIntoPlaceAndTheManifes
     EXPECT_EQ(Unpack(), FC_ERR_HASH_MISMATCH);
 
     const std::map<std::string, std::string> expected = {{"Data", "<folder>"}, {"Data/a.txt", "alpha"}};
-    EXPECT_EQ(Tree(destination), expected) << "no temporary file, no manifest";
+    EXPECT_EQ(FolderTree(destination), expected) << "no temporary file, no manifest";
     EXPECT_EQ(Outside(), outside);
 }
 
@@ -452,7 +432,7 @@ TEST_F(SignedUnpackTest, ThePlainEntryStillUnpacksPackagesWithoutASignature) {
     EXPECT_EQ(plain_(package.c_str(), destination.c_str()), FC_OK);
     const std::map<std::string, std::string> expected = {
         {"Update.ver", "1.0.0,1002"}, {"Data", "<folder>"}, {"Data/x.bin", "x"}};
-    EXPECT_EQ(Tree(destination), expected);
+    EXPECT_EQ(FolderTree(destination), expected);
 }
 
 }  // namespace

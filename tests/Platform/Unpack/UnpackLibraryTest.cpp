@@ -13,6 +13,7 @@
 
 #include "Platform/Unpack/TOOLUnCompress.h"
 #include "tests/Platform/Unpack/TestPackage.h"
+#include "tests/support/FolderTree.h"
 
 namespace fs = std::filesystem;
 using TestSupport::TestPackage;
@@ -22,34 +23,13 @@ namespace {
 using UnCompress = int (*)(const char*, const char*);
 using UnCompressWithLimits = int (*)(const char*, const char*, uint64_t, uint64_t);
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadFile(const fs::path& file) { return TestSupport::ReadWholeFile(file); }
 
 void WriteFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Every path below `root` with what it is: the file's bytes, a link's target or "<folder>".
-std::map<std::string, std::string> Tree(const fs::path& root, const fs::path& skip = {}) {
-    std::map<std::string, std::string> tree;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (!skip.empty() && it->path() == skip) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string name = it->path().lexically_relative(root).generic_string();
-        if (it->is_symlink()) {
-            tree[name] = "<link " + fs::read_symlink(it->path()).string() + ">";
-        } else if (it->is_directory()) {
-            tree[name] = "<folder>";
-        } else {
-            tree[name] = ReadFile(it->path());
-        }
-    }
-    return tree;
-}
+using TestSupport::FolderTree;
 
 // The library is loaded by path, the way the launcher loads it by name.
 class UnpackLibraryTest : public ::testing::Test {
@@ -83,7 +63,7 @@ protected:
     int Unpack(uint64_t maxEntries, uint64_t maxTotalBytes) {
         return withLimits_(package.c_str(), destination.c_str(), maxEntries, maxTotalBytes);
     }
-    std::map<std::string, std::string> Outside() { return Tree(root, destination); }
+    std::map<std::string, std::string> Outside() { return FolderTree(root, destination); }
 
     static inline void* library_ = nullptr;
     static inline UnCompress unCompress_ = nullptr;
@@ -115,7 +95,7 @@ TEST_F(UnpackLibraryTest, APackageIsWrittenBelowTheDestinationWithItsFolders) {
         {"Data/big.bin", std::string(100000, 'z')},
         {"Data/\xe6\x9b\xb4.txt", ""},
     };
-    EXPECT_EQ(Tree(destination), expected);
+    EXPECT_EQ(FolderTree(destination), expected);
     EXPECT_EQ(Outside(), outside);
 }
 
@@ -305,7 +285,7 @@ TEST_F(UnpackLibraryTest, AFileIsReplacedByRenameNeverWrittenThroughALinkOrInPla
     EXPECT_EQ(ReadFile(destination / "soft.txt"), "new soft");
     EXPECT_FALSE(fs::is_symlink(destination / "soft.txt"));
     EXPECT_EQ(Outside(), outside);
-    EXPECT_EQ(Tree(destination).size(), 2u) << "no temporary file is left";
+    EXPECT_EQ(FolderTree(destination).size(), 2u) << "no temporary file is left";
 }
 
 TEST_F(UnpackLibraryTest, BadArgumentsAndDestinationsHaveTheirOwnCodes) {
