@@ -43,20 +43,32 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509_EXTENSION_free(extension);
 }
 
-// A certificate for `subjectKey`, signed by `issuerKey` (issuer null: self-signed).
-Cert MakeCertificate(const char* commonName, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* issuerKey, bool ca,
+constexpr long kDay = 86400;
+
+// What one certificate says: its name, the hosts it names (a subject-alternative-name list, empty
+// for a CA) and when it is valid, in seconds from now.
+struct Profile {
+    const char* commonName;
+    const char* alternativeNames;
+    long notBeforeSeconds = -kDay;
+    long notAfterSeconds = 10L * 365 * kDay;
+};
+
+// A certificate for `subjectKey`, signed by `issuerKey` (issuer null: self-signed). The default
+// validity runs from a day ago for ten years, so the real clock is always inside.
+Cert MakeCertificate(const Profile& profile, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* issuerKey,
                      long serial) {
+    const bool ca = *profile.alternativeNames == '\0';
     Cert cert(X509_new());
     Require(cert != nullptr, "X509_new failed");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-    // Valid from a day ago for ten years, so the real clock is always inside.
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -86400);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 10L * 365 * 86400);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), profile.notBeforeSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), profile.notAfterSeconds);
     X509_set_pubkey(cert.get(), subjectKey);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(profile.commonName), -1, -1, 0);
     X509* signer = issuer != nullptr ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     if (ca) {
@@ -67,8 +79,9 @@ Cert MakeCertificate(const char* commonName, EVP_PKEY* subjectKey, X509* issuer,
         AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         AddExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
         AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        AddExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-        AddExtension(cert.get(), signer, NID_authority_key_identifier, "keyid");
+        AddExtension(cert.get(), signer, NID_subject_alt_name, profile.alternativeNames);
+        // A self-signed leaf has no issuer key identifier to point at.
+        if (issuer != nullptr) AddExtension(cert.get(), signer, NID_authority_key_identifier, "keyid");
     }
     Require(X509_sign(cert.get(), issuerKey, EVP_sha256()) > 0, "signing failed");
     return cert;
@@ -94,26 +107,73 @@ void WriteKey(const std::filesystem::path& path, EVP_PKEY* key) {
 
 TestCertificates TestCertificates::Create(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    TestCertificates result{folder / "ca.pem", folder / "server.pem", folder / "server.key",
-                            folder / "rogue.pem", folder / "rogue.key"};
+    TestCertificates result;
+    result.caFile = folder / "ca.pem";
 
+    constexpr const char* kLoopback = "IP:127.0.0.1,DNS:localhost";
     const Key caKey = NewKey();
-    const Cert ca = MakeCertificate("Launcher Test CA", caKey.get(), nullptr, caKey.get(), true, 1);
-    const Key serverKey = NewKey();
-    const Cert server = MakeCertificate("127.0.0.1", serverKey.get(), ca.get(), caKey.get(), false, 2);
-
+    const Cert ca = MakeCertificate({"Launcher Test CA", ""}, caKey.get(), nullptr, caKey.get(), 1);
     const Key otherCaKey = NewKey();
     const Cert otherCa =
-        MakeCertificate("Untrusted Test CA", otherCaKey.get(), nullptr, otherCaKey.get(), true, 3);
-    const Key rogueKey = NewKey();
-    const Cert rogue =
-        MakeCertificate("127.0.0.1", rogueKey.get(), otherCa.get(), otherCaKey.get(), false, 4);
-
+        MakeCertificate({"Untrusted Test CA", ""}, otherCaKey.get(), nullptr, otherCaKey.get(), 3);
     WriteCertificate(result.caFile, ca.get());
-    WriteCertificate(result.serverCertificate, server.get());
-    WriteKey(result.serverKey, serverKey.get());
-    WriteCertificate(result.rogueCertificate, rogue.get());
-    WriteKey(result.rogueKey, rogueKey.get());
+
+    const struct {
+        const char* name;
+        Profile profile;
+        // Null: the certificate signs itself.
+        X509* issuer;
+        EVP_PKEY* issuerKey;
+        std::filesystem::path* certificate;
+        std::filesystem::path* key;
+    } leaves[] = {
+        {"server",
+         {"127.0.0.1", kLoopback},
+         ca.get(),
+         caKey.get(),
+         &result.serverCertificate,
+         &result.serverKey},
+        {"rogue",
+         {"127.0.0.1", kLoopback},
+         otherCa.get(),
+         otherCaKey.get(),
+         &result.rogueCertificate,
+         &result.rogueKey},
+        {"expired",
+         {"127.0.0.1", kLoopback, -30 * kDay, -kDay},
+         ca.get(),
+         caKey.get(),
+         &result.expiredCertificate,
+         &result.expiredKey},
+        {"not-yet-valid",
+         {"127.0.0.1", kLoopback, kDay, 30 * kDay},
+         ca.get(),
+         caKey.get(),
+         &result.notYetValidCertificate,
+         &result.notYetValidKey},
+        {"self-signed",
+         {"127.0.0.1", kLoopback},
+         nullptr,
+         nullptr,
+         &result.selfSignedCertificate,
+         &result.selfSignedKey},
+        {"wrong-host",
+         {"other.invalid", "DNS:other.invalid"},
+         ca.get(),
+         caKey.get(),
+         &result.wrongHostCertificate,
+         &result.wrongHostKey},
+    };
+    long serial = 10;
+    for (const auto& leaf : leaves) {
+        const Key key = NewKey();
+        const Cert cert = MakeCertificate(leaf.profile, key.get(), leaf.issuer,
+                                          leaf.issuer != nullptr ? leaf.issuerKey : key.get(), serial++);
+        *leaf.certificate = folder / (std::string(leaf.name) + ".pem");
+        *leaf.key = folder / (std::string(leaf.name) + ".key");
+        WriteCertificate(*leaf.certificate, cert.get());
+        WriteKey(*leaf.key, key.get());
+    }
     return result;
 }
 

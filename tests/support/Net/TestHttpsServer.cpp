@@ -10,10 +10,24 @@ namespace TestSupport {
 
 TestHttpsServer::TestHttpsServer(const TestCertificates& certificates, Certificate certificate)
     : scheme_("https") {
-    const auto& cert =
-        certificate == Certificate::Trusted ? certificates.serverCertificate : certificates.rogueCertificate;
-    const auto& key = certificate == Certificate::Trusted ? certificates.serverKey : certificates.rogueKey;
-    server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    const auto [cert, key] = [&]() -> std::pair<const std::filesystem::path*, const std::filesystem::path*> {
+        switch (certificate) {
+            case Certificate::Trusted:
+                return {&certificates.serverCertificate, &certificates.serverKey};
+            case Certificate::Rogue:
+                return {&certificates.rogueCertificate, &certificates.rogueKey};
+            case Certificate::Expired:
+                return {&certificates.expiredCertificate, &certificates.expiredKey};
+            case Certificate::NotYetValid:
+                return {&certificates.notYetValidCertificate, &certificates.notYetValidKey};
+            case Certificate::SelfSigned:
+                return {&certificates.selfSignedCertificate, &certificates.selfSignedKey};
+            case Certificate::WrongHost:
+                return {&certificates.wrongHostCertificate, &certificates.wrongHostKey};
+        }
+        throw std::invalid_argument("test server: unknown certificate");
+    }();
+    server_ = std::make_unique<httplib::SSLServer>(cert->c_str(), key->c_str());
     Start();
 }
 

@@ -68,9 +68,11 @@ struct TestRoute {
 
 class TestHttpsServer {
 public:
-    enum class Certificate { Trusted, Rogue };
+    // Which of the test certificates the server shows (see TestCertificates): the trusted one, or
+    // one that a client must refuse.
+    enum class Certificate { Trusted, Rogue, Expired, NotYetValid, SelfSigned, WrongHost };
 
-    // HTTPS with the test CA's server certificate, or with the rogue one.
+    // HTTPS with the chosen certificate.
     explicit TestHttpsServer(const TestCertificates& certificates,
                              Certificate certificate = Certificate::Trusted);
     // Plain HTTP.
