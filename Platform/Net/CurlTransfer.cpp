@@ -64,6 +64,8 @@ struct CurlTransfer::Verification {
     CurlTransfer* transfer = nullptr;
     std::string host;
     unsigned errors = 0;
+    // The first thing OpenSSL found wrong (X509_V_OK when nothing was), to name in the failure.
+    int firstError = X509_V_OK;
     bool decided = false;
     bool accepted = false;
 };
@@ -79,6 +81,7 @@ int VerifyCertificate(int preverifyOk, X509_STORE_CTX* store) {
     if (verification == nullptr) return 0;
     if (!preverifyOk) {
         const int error = X509_STORE_CTX_get_error(store);
+        if (verification->firstError == X509_V_OK) verification->firstError = error;
         verification->errors |=
             (error == X509_V_ERR_HOSTNAME_MISMATCH || error == X509_V_ERR_IP_ADDRESS_MISMATCH)
                 ? static_cast<unsigned>(Engine::SslPolicyErrors::RemoteCertificateNameMismatch)
@@ -124,6 +127,10 @@ void CurlTransfer::Configure(const Options& options) {
     // Once on https, a redirect may not fall back to plain http.
     const bool secure = url_.size() >= 8 && EqualsIgnoreCase(std::string_view(url_).substr(0, 8), "https://");
     curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    // The protocol list above is fixed by the first URL, so a request that began on http and was
+    // sent on to https could still be sent back to http; the check before each request stops it.
+    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnPrerequest);
+    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, settings.maxRedirects);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -161,7 +168,14 @@ void CurlTransfer::MarkFinished(CURLcode result) {
 }
 
 std::string CurlTransfer::failureText() const {
-    if (certificateRefused()) return "The server's certificate was refused";
+    for (const auto& verification : verifications_) {
+        if (!verification->decided || verification->accepted) continue;
+        std::string text = "The server's certificate was refused";
+        if (verification->firstError != X509_V_OK)
+            text += std::string(": ") + X509_verify_cert_error_string(verification->firstError);
+        return text;
+    }
+    if (downgradeRefused_) return "A redirect from https to http was refused";
     if (result_ == CURLE_OK) return {};
     if (errorBuffer_[0] != '\0') return errorBuffer_;
     return curl_easy_strerror(result_);
@@ -216,6 +230,21 @@ size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
     transfer->body_.insert(transfer->body_.end(), data, data + length);
     transfer->bytesReceived_ += static_cast<int64_t>(length);
     return length;
+}
+
+int CurlTransfer::OnPrerequest(void* self, char*, char*, int, int) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    char* scheme = nullptr;
+    curl_easy_getinfo(transfer->easy_, CURLINFO_SCHEME, &scheme);
+    const bool secure = scheme != nullptr && EqualsIgnoreCase(scheme, "https");
+    if (secure) {
+        transfer->reachedHttps_ = true;
+    } else if (transfer->reachedHttps_) {
+        // The connection is open but nothing has been sent on it.
+        transfer->downgradeRefused_ = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
 }
 
 CURLcode CurlTransfer::OnSslContext(CURL* easy, void* sslContext, void* self) {

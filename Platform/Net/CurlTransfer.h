@@ -6,9 +6,9 @@
 // libcurl's callbacks only copy bytes here (status line, headers, body pieces); the clients read
 // them from their `deliver` step, which the pump runs each frame on the main thread. Every
 // transfer allows http and https only, for the request and for redirects, refuses a redirect
-// from https to http, verifies the server's certificate chain and host name against the CA
-// bundle setting, and asks the process-wide certificate policy about the result; a refused
-// certificate fails the transfer.
+// from https to http (also after a redirect from http to https), verifies the server's certificate chain and
+// host name against the CA bundle setting, and asks the process-wide certificate policy about the result; a
+// refused certificate fails the transfer.
 
 #include <curl/curl.h>
 
@@ -56,7 +56,8 @@ public:
     void MarkFinished(CURLcode result);
     bool finished() const { return finished_; }
     CURLcode result() const { return result_; }
-    // The failure in words: libcurl's text, or the certificate policy's refusal.
+    // The failure in words: libcurl's text, or the refusal of a certificate (with what the
+    // verification found wrong, when it found something) or of a redirect back to http.
     std::string failureText() const;
     bool timedOut() const { return finished_ && result_ == CURLE_OPERATION_TIMEDOUT; }
     bool certificateRefused() const;
@@ -79,6 +80,7 @@ private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static CURLcode OnSslContext(CURL* easy, void* sslContext, void* self);
+    static int OnPrerequest(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
 
     struct SlistDeleter {
         void operator()(curl_slist* list) const;
@@ -95,6 +97,10 @@ private:
     std::vector<std::pair<std::string, std::string>> headers_;
     std::vector<uint8_t> body_;
     int64_t bytesReceived_ = 0;
+    // Whether a request of this transfer went out over https, and whether a later one over plain
+    // http was stopped for it.
+    bool reachedHttps_ = false;
+    bool downgradeRefused_ = false;
     std::unique_ptr<curl_slist, SlistDeleter> noCacheHeaders_;
     // One record per TLS connection this transfer opened; freed after the easy handle.
     std::vector<std::unique_ptr<Verification>> verifications_;
