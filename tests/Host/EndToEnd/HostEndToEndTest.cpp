@@ -1,21 +1,25 @@
 // The host program end to end, run as a process on a persistent-data folder of the test's own:
 // the demo from the splash to the hand-over with the update downloaded and unpacked, a second
 // start that loads the game without a download, a malformed settings file, the failing host's
-// retries, and the demo's content tree served by a real nginx.
+// retries, the demo's content tree served by a real nginx, and a scan of everything the demo's
+// runs write for the secrets they hold.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Host/DeviceSdkWrapper.h"
 #include "tests/Host/EndToEnd/NginxServer.h"
 #include "tests/Host/HostProcess.h"
 
@@ -77,6 +81,59 @@ std::vector<std::string> WithoutAppStart(std::vector<std::string> steps) {
 std::string Describe(const HostProcess::Result& run) {
     return "exit " + std::to_string(run.status) + "" + "\n--- stdout\n" + run.out + "\n--- stderr\n" +
            run.err;
+}
+
+std::string Base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+std::string Hex(const std::string& bytes, bool upper) {
+    static constexpr char kLower[] = "0123456789abcdef";
+    static constexpr char kUpper[] = "0123456789ABCDEF";
+    const char* digits = upper ? kUpper : kLower;
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// AES-CBC with PKCS7 under the preferences cipher's key and IV (the key's length picks AES-128,
+// -192 or -256), in Base64: the form the enciphered preferences store.
+std::string Encipher(const std::string& key, const std::string& iv, const std::string& plain) {
+    const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_cbc()
+                               : key.size() == 24 ? EVP_aes_192_cbc()
+                                                  : EVP_aes_256_cbc();
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    std::string out(plain.size() + 32, '\0');
+    int written = 0;
+    int last = 0;
+    const bool ok =
+        EVP_EncryptInit_ex(context, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+        EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &written,
+                          reinterpret_cast<const unsigned char*>(plain.data()),
+                          static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char*>(out.data()) + written, &last) == 1;
+    EVP_CIPHER_CTX_free(context);
+    if (!ok) throw std::runtime_error("cannot encipher the planted preference");
+    out.resize(static_cast<size_t>(written + last));
+    return Base64(out);
+}
+
+// The regular files under `root` with their contents.
+std::map<fs::path, std::string> Snapshot(const fs::path& root) {
+    std::map<fs::path, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files[entry.path()] = ReadText(entry.path());
+    }
+    return files;
 }
 
 class HostEndToEndTest : public ::testing::Test {
@@ -289,8 +346,8 @@ TEST_F(HostEndToEndTest, TheNoticeVariantShowsItsMessageWithTheLineBreakOfItsDoc
 }
 
 TEST_F(HostEndToEndTest, TheNoticesButtonLetsTheFlowGoOnToTheHandOver) {
-    const HostProcess::Result run = RunHost(
-        {"--settings", WriteSettings(DemoSettings()).string(), "--demo", "--demo-notice", "--headless", "--auto"});
+    const HostProcess::Result run = RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo",
+                                             "--demo-notice", "--headless", "--auto"});
     ASSERT_EQ(run.status, 0) << Describe(run);
     EXPECT_EQ(Occurrences(run.out, "notice: Welcome to the demo."), 1) << Describe(run);
     EXPECT_TRUE(HasLine(run.out, HandOver(kNewResVersion))) << Describe(run);
@@ -336,6 +393,122 @@ TEST_F(HostEndToEndTest, TheContentTreeServedByNginxReachesTheHandOver) {
           "/Res/android/" + kAppVersion + "/" + std::to_string(kNewResVersion) + "/ResVersion" +
               std::to_string(kNewResVersion) + ".xml"}) {
         EXPECT_NE(access.find("GET " + path), std::string::npos) << path << "\n" << access;
+    }
+}
+
+TEST_F(HostEndToEndTest, NoSecretTheRunsHoldReachTheirOutputOrAnyFileTheyWrite) {
+    // The account id the game would have saved, enciphered, where the launcher reads it (the
+    // loading bar, the maintenance white list). Nothing on the boot road logs in, so no identity
+    // token reaches these runs; the account id stands for the player's identity.
+    const std::string accountId = "acct-5QJ7-planted-90412";
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        // Non-empty: the run waits for the player from there on and is stopped at this line.
+        std::string until;
+    } runs[] = {
+        {"the demo", {"--demo", "--headless", "--auto"}, ""},
+        {"the failing host with its repair", {"--demo", "--demo-failing-host", "--headless", "--auto"}, ""},
+        {"the maintenance window with the white list",
+         {"--demo", "--demo-maintenance", "--headless", "--auto"},
+         "maintenance: "},
+    };
+    // Written as bytes no text scan can read; skipped by name.
+    const auto isBinary = [](const fs::path& file) {
+        const std::string extension = file.extension().string();
+        return extension == ".bin" || extension == ".zip" || extension == ".sig" || extension == ".png";
+    };
+    int index = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        // A copy of the demo for this run alone: its settings name its folders relative to itself.
+        const fs::path root = folder_ / ("run" + std::to_string(index++));
+        const fs::path demo = root / "demo";
+        fs::create_directories(root);
+        fs::copy(kDemo, demo, fs::copy_options::recursive);
+        fs::remove_all(demo / "data");
+        const nlohmann::json settings = nlohmann::json::parse(ReadText(demo / "settings.json"));
+        const std::string key = settings["cipher"]["key"];
+        const std::string iv = settings["cipher"]["iv"];
+        const nlohmann::json sdk = nlohmann::json::parse(ReadText(demo / "Resources/VelkinSDKSettings.json"));
+        const std::string enciphered = Encipher(key, iv, accountId);
+        fs::create_directories(demo / "data");
+        std::ofstream(demo / "data/PlayerPrefs.json", std::ios::binary)
+            << nlohmann::json{{"mossbrewaccountid", {{"type", "string"}, {"value", enciphered}}}}.dump();
+
+        // The content host's TLS key, as the body of its PEM file.
+        std::string serverKey;
+        for (const std::string& line : Lines(ReadText(demo / "keys/server.key"))) {
+            if (line.rfind("-----", 0) != 0) serverKey += line;
+        }
+        ASSERT_GT(serverKey.size(), 64u);
+        const std::vector<std::pair<std::string, std::string>> plainSecrets = {
+            {"the cipher key", key},
+            {"the cipher IV", iv},
+            {"the crash-report DSN", Host::DeviceSdkWrapper::kCrashReportDsn},
+            {"the SDK's publishable key", sdk["PublishableKey"]},
+            {"the account id", accountId},
+        };
+        std::vector<std::pair<std::string, std::string>> forms;
+        for (const auto& [what, text] : plainSecrets) {
+            ASSERT_GE(text.size(), 8u) << what;
+            forms.emplace_back(what, text);
+            forms.emplace_back(what + " in Base64", Base64(text));
+            forms.emplace_back(what + " in hex", Hex(text, false));
+            forms.emplace_back(what + " in upper-case hex", Hex(text, true));
+        }
+        // The DSN's key part alone, and the key file's first line and whole body.
+        forms.emplace_back("the crash-report DSN's key", "desktop@crash.invalid");
+        forms.emplace_back("the TLS key's first line", serverKey.substr(0, 64));
+        forms.emplace_back("the TLS key", serverKey);
+
+        const std::map<fs::path, std::string> before = Snapshot(folder_);
+        const std::vector<std::string> arguments = [&] {
+            std::vector<std::string> all = {"--settings", (demo / "settings.json").string()};
+            all.insert(all.end(), run.options.begin(), run.options.end());
+            return all;
+        }();
+        const HostProcess::Result result =
+            run.until.empty() ? RunHost(arguments) : RunHostUntil(arguments, run.until);
+        if (run.until.empty()) {
+            ASSERT_EQ(result.status, 0) << Describe(result);
+        } else {
+            ASSERT_NE(result.out.find(run.until), std::string::npos) << Describe(result);
+        }
+
+        // The planted preference deciphers: a failure would be logged as an exception.
+        EXPECT_EQ(Occurrences(result.out + result.err, "[Exception]"), 0) << Describe(result);
+
+        std::vector<std::pair<std::string, std::string>> written = {{"standard output", result.out},
+                                                                    {"standard error", result.err}};
+        for (const auto& [file, contents] : Snapshot(folder_)) {
+            const auto old = before.find(file);
+            if (old != before.end() && old->second == contents) continue;
+            if (isBinary(file)) continue;
+            written.emplace_back(fs::relative(file, folder_).string(), contents);
+        }
+        for (const auto& [where, contents] : written) {
+            for (const auto& [what, form] : forms) {
+                EXPECT_EQ(contents.find(form), std::string::npos) << what << " in " << where << ":\n"
+                                                                  << contents;
+            }
+        }
+        // The scan read what the run wrote: its persistent data, where the run kept it.
+        std::vector<std::string> names;
+        for (const auto& [where, contents] : written) names.push_back(where);
+        const std::string data = fs::relative(demo / "data", folder_).string();
+        EXPECT_NE(std::find(names.begin(), names.end(), data + "/analytics_events.jsonl"), names.end())
+            << ::testing::PrintToString(names);
+        if (std::string(run.what) == "the demo") {
+            EXPECT_NE(std::find(names.begin(), names.end(), data + "/Version/Update.ver"), names.end())
+                << ::testing::PrintToString(names);
+            EXPECT_NE(std::find(names.begin(), names.end(),
+                                data + "/Version/_manifests/" + std::to_string(kNewResVersion) + ".json"),
+                      names.end())
+                << ::testing::PrintToString(names);
+            // The preference was saved again as it was planted: enciphered.
+            EXPECT_NE(ReadText(demo / "data/PlayerPrefs.json").find(enciphered), std::string::npos);
+        }
     }
 }
 
