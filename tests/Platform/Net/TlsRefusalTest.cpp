@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +133,41 @@ TEST_F(TlsRefusalTest, TheHostNameIsCheckedForNamesAsWellAsAddresses) {
         EXPECT_EQ(refused.error, "The server's certificate was refused: hostname mismatch");
     }
     EXPECT_EQ(wrongHost.Hits("/doc"), 0);
+}
+
+TEST_F(TlsRefusalTest, ACaBundleThatDoesNotHoldTheTestCaRefusesItsServer) {
+    server->SetRoute("/doc", TestRoute::Answer(200, "document"));
+    const auto write = [&](const char* name, const std::string& text) {
+        const std::filesystem::path file = folder / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    };
+    const struct {
+        const char* what;
+        std::string bundle;
+        std::string error;
+    } rows[] = {
+        {"the system's store", "",
+         "The server's certificate was refused: unable to get local issuer certificate"},
+        {"a missing file", (folder / "absent.pem").string(), "error setting certificate"},
+        {"an empty file", write("empty.pem", ""), "error setting certificate"},
+        {"a file that is no certificate", write("garbage.pem", "not a certificate\n"),
+         "error setting certificate"},
+        {"another certificate", certificates.selfSignedCertificate.string(),
+         "The server's certificate was refused: unable to get local issuer certificate"},
+    };
+    for (const auto& row : rows) {
+        Net::NetSettings settings;
+        settings.caBundlePath = row.bundle;
+        Net::NetSettings::Set(settings);
+        for (Stack stack : {Stack::Engine, Stack::Streaming}) {
+            SCOPED_TRACE(std::string(row.what) + " on the " + Name(stack));
+            const Ending ending = Fetch(stack, server->Url("/doc"));
+            EXPECT_FALSE(ending.answered);
+            EXPECT_NE(ending.error.find(row.error), std::string::npos) << ending.error;
+        }
+    }
+    EXPECT_EQ(server->Hits("/doc"), 0);
 }
 
 TEST_F(TlsRefusalTest, RedirectsStayOnTheWebSchemesAndNeverLeaveHttps) {
