@@ -6,9 +6,9 @@
 // libcurl's callbacks only copy bytes here (status line, headers, body pieces); the clients read
 // them from their `deliver` step, which the pump runs each frame on the main thread. Every
 // transfer allows http and https only, for the request and for redirects, refuses a redirect
-// from https to http (also after a redirect from http to https), verifies the server's certificate chain and
-// host name against the CA bundle setting, and asks the process-wide certificate policy about the result; a
-// refused certificate fails the transfer.
+// from https to http (also one that follows a redirect from http to https), verifies the
+// server's certificate chain and host name against the CA bundle setting, and asks the
+// process-wide certificate policy about the result; a refused certificate fails the transfer.
 
 #include <curl/curl.h>
 
