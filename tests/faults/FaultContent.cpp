@@ -149,10 +149,19 @@ std::string Road::PackagePath(const std::string& appVersion) const {
     return "/Res/android/" + appVersion + "/" + std::to_string(to) + "/" + packageName;
 }
 
+std::string Road::FallbackPath(const std::string& appVersion) const {
+    return "/Res/android/" + appVersion + "/" + std::to_string(to) + "/" + fallbackName;
+}
+
 std::string Road::List(uint64_t size) const {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ResVersion>\n  <AppName>\n    <Package id=\"" +
-           std::to_string(from) + "\" name=\"" + packageName + "\" size=\"" + std::to_string(size) +
-           "\"/>\n  </AppName>\n</ResVersion>\n";
+    auto entry = [](int id, const std::string& name, uint64_t bytes) {
+        return "    <Package id=\"" + std::to_string(id) + "\" name=\"" + name + "\" size=\"" +
+               std::to_string(bytes) + "\"/>\n";
+    };
+    std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ResVersion>\n  <AppName>\n" +
+                       entry(from, packageName, size);
+    if (!fallbackName.empty()) list += entry(1000, fallbackName, fallback.size());
+    return list + "  </AppName>\n</ResVersion>\n";
 }
 
 FaultContent FaultContent::Create(const fs::path& runFolder, const Paths& paths) {
@@ -204,12 +213,16 @@ FaultContent FaultContent::Create(const fs::path& runFolder, const Paths& paths)
                         {"android/res/notes.txt", "notes of 1002, longer than before\n"}};
     const fs::path packages = runFolder / "packages";
     fs::create_directories(packages);
-    Road first{"fresh", 1000, 1001, "res_1000_1001.zip", WritePackage(packages, 1001, fresh, key), {}};
+    Road first{"fresh", 1000, 1001, "res_1000_1001.zip", WritePackage(packages, 1001, fresh, key), {}, {}, {}};
     first.hostile = HostilePackages(packages, 1001, fresh, first.package, key, content.absoluteEscape);
-    Road second{"upgrade", 1001, 1002, "res_1001_1002.zip", WritePackage(packages, 1002, upgrade, key), {}};
+    Road second{"upgrade", 1001, 1002, "res_1001_1002.zip", WritePackage(packages, 1002, upgrade, key), {}, {}, {}};
     second.hostile = HostilePackages(packages, 1002, upgrade, second.package, key, content.absoluteEscape);
     // An older package, signed and whole, replayed in the newer one's place.
     second.hostile["replayed-older"] = first.package;
+    second.fallbackName = "res_1000_1002.zip";
+    const fs::path fallbackFolder = packages / "fallback";
+    fs::create_directories(fallbackFolder);
+    second.fallback = WritePackage(fallbackFolder, 1002, upgrade, key);
     content.roads = {std::move(first), std::move(second)};
     return content;
 }

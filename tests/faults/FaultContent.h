@@ -9,7 +9,8 @@
 //            (edition "2"), its metadata, 2.5 MiB of art and a text file
 //   upgrade  a device holding the verified 1001 folder updating 1001 -> 1002: the app's own
 //            game module again (edition "1"), other art and a changed text file; the 1001 art
-//            stays, vouched for by the 1001 manifest
+//            stays, vouched for by the 1001 manifest; a device that lost its folder on the way
+//            finds a package 1000 -> 1002 of the same files in the version list
 //
 //   Faults::FaultContent content = Faults::FaultContent::Create(runFolder, paths);
 //   const Faults::Road& road = content.roads[0];
@@ -34,11 +35,16 @@ struct Road {
     std::string package;
     // Packages a hostile or careless server serves in the good one's place, by fault name.
     std::map<std::string, std::string> hostile;
+    // The package that leads to `to` from the built-in version, for a device whose version folder
+    // was dropped on the way (empty on the fresh road, whose own package starts there).
+    std::string fallbackName;
+    std::string fallback;
     // The document paths on the server.
     std::string MaxVersionPath(const std::string& appVersion) const;
     std::string ListPath(const std::string& appVersion) const;
     std::string PackagePath(const std::string& appVersion) const;
-    // The version list for a package of `size` bytes.
+    std::string FallbackPath(const std::string& appVersion) const;
+    // The version list for a package of `size` bytes (and the fallback).
     std::string List(uint64_t size) const;
 };
 

@@ -64,6 +64,8 @@ void ServeGood(FaultServer& server, const FaultContent& content, const Road& roa
     server.Set(road.MaxVersionPath(content.appVersion), FaultAnswer::Body("faults," + std::to_string(road.to)));
     server.Set(road.ListPath(content.appVersion), FaultAnswer::Body(road.List(road.package.size())));
     server.Set(road.PackagePath(content.appVersion), FaultAnswer::Body(road.package));
+    if (!road.fallbackName.empty())
+        server.Set(road.FallbackPath(content.appVersion), FaultAnswer::Body(road.fallback));
 }
 
 void ServeFault(FaultServer& server, const FaultContent& content, const Road& road, const std::string& fault) {
