@@ -7,6 +7,7 @@
 // --short runs a few dozen representative trials (what CI runs); otherwise every boundary of
 // the update road plus random trials up to N (default 1000). Exit status 0 when every goal held.
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +141,16 @@ FaultTrial Trial(size_t road, std::string server, Process process, std::string s
 
 std::string Mebibytes(uintmax_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + "m"; }
 
+// Whether this process may mount a small tmpfs (root, and a system that lets it).
+bool CanMount(const fs::path& folder) {
+    const fs::path probe = folder / "mount-probe";
+    fs::create_directories(probe);
+    const bool mounted = ::mount("tmpfs", probe.c_str(), "tmpfs", 0, "size=1m") == 0;
+    if (mounted) ::umount2(probe.c_str(), MNT_DETACH);
+    fs::remove(probe);
+    return mounted;
+}
+
 uintmax_t FolderBytes(const fs::path& folder) {
     uintmax_t total = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
@@ -165,7 +176,8 @@ int main(int argc, char** argv) {
     environment.hostProgram = FAULT_HOST_PROGRAM;
     environment.preloadLibrary = FAULT_PRELOAD_LIBRARY;
     environment.upgradeStart = options.folder / "upgrade-start";
-    environment.canMount = ::geteuid() == 0;
+    environment.canMount = ::geteuid() == 0 && CanMount(options.folder);
+    if (!environment.canMount) std::cerr << "fault_runner: no tmpfs can be mounted here: no small-disk trials\n";
 
     // The boundary runs: every road with no fault, traced; the fresh road's result is the folder
     // the upgrade road starts from. The replayed older package shows the road that drops the
