@@ -8,7 +8,8 @@
 //             in the staging folder after it
 //   swap      the rename that puts the staging folder in place, and the removal of the folder
 //             it replaced
-//   drop      the removal of the version folder itself
+//   drop      the removal of the version folder itself: its rename aside, and whatever is
+//             done below the name it was moved to
 //   other     everything else (preferences, logs, analytics)
 //
 // By environment:
@@ -52,6 +53,7 @@ static int spaceGone;
 static long counts[kLabels];
 static int unpackSeen;
 static int swapped;
+static int dropping;
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
@@ -147,7 +149,12 @@ static int LabelOf(const char* relative, const char* call, const void* caller) {
         swapped = 1;
         return kSwap;
     }
+    if (isRename && strcmp(relative, "Version") == 0) {
+        dropping = 1;
+        return kDrop;
+    }
     if (StartsWithComponent(relative, "Version.staging")) {
+        if (dropping) return kDrop;
         if (swapped) return kSwap;
         return unpackSeen ? kUnpack : kStaging;
     }
