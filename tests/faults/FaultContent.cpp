@@ -54,12 +54,14 @@ std::string ManifestOf(int version, const Files& files, const std::vector<std::s
 }
 
 std::string Signature(const Tools::Ed25519Signer& key, const std::string& text) {
-    const std::vector<uint8_t> signature = key.Sign({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    const std::vector<uint8_t> signature =
+        key.Sign({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     return std::string(signature.begin(), signature.end());
 }
 
 // A package written by the packaging tool itself.
-std::string WritePackage(const fs::path& folder, int version, const Files& files, const Tools::Ed25519Signer& key) {
+std::string WritePackage(const fs::path& folder, int version, const Files& files,
+                         const Tools::Ed25519Signer& key) {
     const fs::path stage = folder / ("stage-" + std::to_string(version));
     fs::remove_all(stage);
     for (const auto& [name, data] : files) WriteAll(stage / name, data);
@@ -107,8 +109,9 @@ std::map<std::string, std::string> HostilePackages(const fs::path& folder, int v
 
     {
         const std::string target = "/etc";
-        const std::string listed = ManifestOf(
-            version, files, {Entry("android/res/link", target.size(), VersionFolderCheck::Sha256Hex(target))});
+        const std::string listed =
+            ManifestOf(version, files,
+                       {Entry("android/res/link", target.size(), VersionFolderCheck::Sha256Hex(target))});
         write(listed, Signature(key, listed), {},
               [&](TestSupport::TestPackage& package) { package.Link("android/res/link", target); });
         hostile["zip-symlink"] = ReadAll(file);
@@ -118,9 +121,9 @@ std::map<std::string, std::string> HostilePackages(const fs::path& folder, int v
         // 64 MiB of zeros deflate to a few dozen KiB; the entry and the manifest claim 4 KiB.
         const std::string zeros(64u << 20, '\0');
         const std::string claimed(4096, '\0');
-        const std::string listed =
-            ManifestOf(version, files, {Entry("android/res/bomb.bin", claimed.size(),
-                                              VersionFolderCheck::Sha256Hex(claimed))});
+        const std::string listed = ManifestOf(
+            version, files,
+            {Entry("android/res/bomb.bin", claimed.size(), VersionFolderCheck::Sha256Hex(claimed))});
         write(listed, Signature(key, listed), {},
               [&](TestSupport::TestPackage& package) { package.Deflated("android/res/bomb.bin", zeros); });
         TestSupport::TestPackage::SetDeclaredSize(file, "android/res/bomb.bin", 4096);
@@ -142,7 +145,8 @@ std::string Road::MaxVersionPath(const std::string& appVersion) const {
 }
 
 std::string Road::ListPath(const std::string& appVersion) const {
-    return "/Res/android/" + appVersion + "/" + std::to_string(to) + "/ResVersion" + std::to_string(to) + ".xml";
+    return "/Res/android/" + appVersion + "/" + std::to_string(to) + "/ResVersion" + std::to_string(to) +
+           ".xml";
 }
 
 std::string Road::PackagePath(const std::string& appVersion) const {
@@ -213,9 +217,11 @@ FaultContent FaultContent::Create(const fs::path& runFolder, const Paths& paths)
                         {"android/res/notes.txt", "notes of 1002, longer than before\n"}};
     const fs::path packages = runFolder / "packages";
     fs::create_directories(packages);
-    Road first{"fresh", 1000, 1001, "res_1000_1001.zip", WritePackage(packages, 1001, fresh, key), {}, {}, {}};
+    Road first{"fresh", 1000, 1001, "res_1000_1001.zip", WritePackage(packages, 1001, fresh, key),
+               {},      {},   {}};
     first.hostile = HostilePackages(packages, 1001, fresh, first.package, key, content.absoluteEscape);
-    Road second{"upgrade", 1001, 1002, "res_1001_1002.zip", WritePackage(packages, 1002, upgrade, key), {}, {}, {}};
+    Road second{"upgrade", 1001, 1002, "res_1001_1002.zip", WritePackage(packages, 1002, upgrade, key),
+                {},        {},   {}};
     second.hostile = HostilePackages(packages, 1002, upgrade, second.package, key, content.absoluteEscape);
     // An older package, signed and whole, replayed in the newer one's place.
     second.hostile["replayed-older"] = first.package;

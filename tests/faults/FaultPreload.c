@@ -206,22 +206,22 @@ static int CountFd(int fd, const char* call, int takesSpace, const void* caller,
     return Count(full, call, takesSpace, caller, killAfterCall);
 }
 
-#define FINISH(result)                   \
-    do {                                 \
+#define FINISH(result)                     \
+    do {                                   \
         if (killAfterCall) raise(SIGKILL); \
-        return (result);                 \
+        return (result);                   \
     } while (0)
 
-#define NO_SPACE(value)  \
-    do {                 \
-        errno = ENOSPC;  \
-        return (value);  \
+#define NO_SPACE(value) \
+    do {                \
+        errno = ENOSPC; \
+        return (value); \
     } while (0)
 
 static int Changes(int flags) { return (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC)) != 0; }
 
-static int OpenCommon(int dirfd, const char* path, int flags, mode_t mode, const char* call, const void* caller,
-                      int (*real)(int, const char*, int, ...)) {
+static int OpenCommon(int dirfd, const char* path, int flags, mode_t mode, const char* call,
+                      const void* caller, int (*real)(int, const char*, int, ...)) {
     int killAfterCall = 0;
     if (Changes(flags) && CountAt(dirfd, path, call, (flags & O_CREAT) != 0, caller, &killAfterCall)) {
         NO_SPACE(-1);
@@ -295,8 +295,8 @@ int open64(const char* path, int flags, ...) {
     return OpenCommon(AT_FDCWD, path, flags, mode, "open", __builtin_return_address(0), RealOpen64AsAt);
 }
 
-static FILE* FopenCommon(const char* path, const char* how, const void* caller, FILE* (*real)(const char*,
-                                                                                             const char*)) {
+static FILE* FopenCommon(const char* path, const char* how, const void* caller,
+                         FILE* (*real)(const char*, const char*)) {
     int killAfterCall = 0;
     const int changes = how != NULL && (strchr(how, 'w') || strchr(how, 'a') || strchr(how, '+'));
     if (changes && CountAt(AT_FDCWD, path, "fopen", 1, caller, &killAfterCall)) NO_SPACE(NULL);
@@ -314,7 +314,8 @@ FILE* fopen64(const char* path, const char* how) {
 
 ssize_t write(int fd, const void* data, size_t size) {
     int killAfterCall = 0;
-    if (fd > STDERR_FILENO && fd != traceFd && CountFd(fd, "write", 1, __builtin_return_address(0), &killAfterCall))
+    if (fd > STDERR_FILENO && fd != traceFd &&
+        CountFd(fd, "write", 1, __builtin_return_address(0), &killAfterCall))
         NO_SPACE(-1);
     ssize_t result = REAL(write)(fd, data, size);
     FINISH(result);
@@ -322,14 +323,16 @@ ssize_t write(int fd, const void* data, size_t size) {
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
     int killAfterCall = 0;
-    if (fd > STDERR_FILENO && CountFd(fd, "pwrite", 1, __builtin_return_address(0), &killAfterCall)) NO_SPACE(-1);
+    if (fd > STDERR_FILENO && CountFd(fd, "pwrite", 1, __builtin_return_address(0), &killAfterCall))
+        NO_SPACE(-1);
     ssize_t result = REAL(pwrite)(fd, data, size, offset);
     FINISH(result);
 }
 
 ssize_t writev(int fd, const struct iovec* parts, int count) {
     int killAfterCall = 0;
-    if (fd > STDERR_FILENO && CountFd(fd, "writev", 1, __builtin_return_address(0), &killAfterCall)) NO_SPACE(-1);
+    if (fd > STDERR_FILENO && CountFd(fd, "writev", 1, __builtin_return_address(0), &killAfterCall))
+        NO_SPACE(-1);
     ssize_t result = REAL(writev)(fd, parts, count);
     FINISH(result);
 }

@@ -152,9 +152,10 @@ void FaultServer::Serve(int socket) {
 
 void FaultServer::Answer(SSL* ssl, int socket, const FaultAnswer& answer) {
     const uint64_t announced = answer.contentLength.value_or(answer.body.size());
-    const std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + StatusText(answer.status) +
-                             "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                             std::to_string(announced) + "\r\nConnection: close\r\n\r\n";
+    const std::string head =
+        "HTTP/1.1 " + std::to_string(answer.status) + " " + StatusText(answer.status) +
+        "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(announced) +
+        "\r\nConnection: close\r\n\r\n";
     if (!SendAll(ssl, head.data(), head.size())) return;
     const size_t toSend = std::min(answer.sendBytes.value_or(answer.body.size()), answer.body.size());
     if (!SendAll(ssl, answer.body.data(), toSend)) return;

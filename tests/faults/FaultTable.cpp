@@ -30,7 +30,9 @@ void FaultTable::Add(const TrialResult& result) {
 
 std::string FaultTable::Markdown() const {
     std::string out = "| What | Count |\n|---|---:|\n";
-    auto row = [&out](const std::string& what, int count) { out += fmt::format("| {} | {} |\n", what, count); };
+    auto row = [&out](const std::string& what, int count) {
+        out += fmt::format("| {} | {} |\n", what, count);
+    };
     auto section = [&out](const std::string& title) { out += fmt::format("| **{}** | |\n", title); };
     row("Trials", trials_);
     for (const auto& [road, count] : roads_) row("&nbsp;&nbsp;road: " + road, count);

@@ -61,14 +61,16 @@ std::string ExpectedEdition(const FolderState& state, const FaultContent& conten
 void ServeGood(FaultServer& server, const FaultContent& content, const Road& road) {
     server.Clear();
     server.Set(content.configPath, FaultAnswer::Body(content.config));
-    server.Set(road.MaxVersionPath(content.appVersion), FaultAnswer::Body("faults," + std::to_string(road.to)));
+    server.Set(road.MaxVersionPath(content.appVersion),
+               FaultAnswer::Body("faults," + std::to_string(road.to)));
     server.Set(road.ListPath(content.appVersion), FaultAnswer::Body(road.List(road.package.size())));
     server.Set(road.PackagePath(content.appVersion), FaultAnswer::Body(road.package));
     if (!road.fallbackName.empty())
         server.Set(road.FallbackPath(content.appVersion), FaultAnswer::Body(road.fallback));
 }
 
-void ServeFault(FaultServer& server, const FaultContent& content, const Road& road, const std::string& fault) {
+void ServeFault(FaultServer& server, const FaultContent& content, const Road& road,
+                const std::string& fault) {
     const std::string package = road.PackagePath(content.appVersion);
     const size_t size = road.package.size();
     FaultAnswer answer = FaultAnswer::Body(road.package);
@@ -112,10 +114,22 @@ void ServeFault(FaultServer& server, const FaultContent& content, const Road& ro
 }  // namespace
 
 std::vector<std::string> FaultTrial::ServerFaults(bool upgrade) {
-    std::vector<std::string> faults{"truncated-body", "over-long-body", "short-content-length",
-                                    "long-content-length", "status-404", "status-500", "stall", "reset",
-                                    "lookup-500", "list-reset", "corrupt-bytes", "tampered-signature",
-                                    "zip-dotdot", "zip-absolute", "zip-symlink", "zip-bomb"};
+    std::vector<std::string> faults{"truncated-body",
+                                    "over-long-body",
+                                    "short-content-length",
+                                    "long-content-length",
+                                    "status-404",
+                                    "status-500",
+                                    "stall",
+                                    "reset",
+                                    "lookup-500",
+                                    "list-reset",
+                                    "corrupt-bytes",
+                                    "tampered-signature",
+                                    "zip-dotdot",
+                                    "zip-absolute",
+                                    "zip-symlink",
+                                    "zip-bomb"};
     if (upgrade) faults.push_back("replayed-older");
     return faults;
 }

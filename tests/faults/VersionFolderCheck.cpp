@@ -176,8 +176,7 @@ FolderState VersionFolderCheck::CheckFolder(const fs::path& persistentFolder) co
         const std::string bytes = ReadAll(it->path(), &ok);
         const std::string sha = Sha256Hex(bytes);
         if (bytes.size() != listed->second.size || sha != listed->second.sha256) {
-            if (older[name].count(sha) != 0)
-                return Found(Kind::Mixed, "an older version of " + name, state);
+            if (older[name].count(sha) != 0) return Found(Kind::Mixed, "an older version of " + name, state);
             return Found(Kind::Unverified, "content no manifest lists: " + name, state);
         }
         if (name == kModule) state.moduleSha256 = sha;

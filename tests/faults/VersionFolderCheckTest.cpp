@@ -1,14 +1,13 @@
 // The fault suite's own checker, on version folders laid out by hand: a folder of two applied
 // packages that verifies, and one change each that makes it mixed or unverified.
 
-#include "tests/faults/VersionFolderCheck.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
 
+#include "tests/faults/VersionFolderCheck.h"
 #include "tools/Ed25519Signer.h"
 
 namespace {
@@ -44,15 +43,16 @@ public:
     void Keep(int version, const std::vector<FileData>& files) const {
         std::string text = "{\"resourceVersion\":" + std::to_string(version) + ",\"files\":[";
         for (size_t i = 0; i < files.size(); ++i) {
-            text += std::string(i > 0 ? "," : "") + "{\"name\":\"" + files[i].name + "\",\"size\":" +
-                    std::to_string(files[i].data.size()) + ",\"sha256\":\"" +
+            text += std::string(i > 0 ? "," : "") + "{\"name\":\"" + files[i].name +
+                    "\",\"size\":" + std::to_string(files[i].data.size()) + ",\"sha256\":\"" +
                     VersionFolderCheck::Sha256Hex(files[i].data) + "\"}";
         }
         text += "]}";
         const std::vector<uint8_t> signature =
             key_.Sign({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         Write("_manifests/" + std::to_string(version) + ".json", text);
-        Write("_manifests/" + std::to_string(version) + ".sig", std::string(signature.begin(), signature.end()));
+        Write("_manifests/" + std::to_string(version) + ".sig",
+              std::string(signature.begin(), signature.end()));
     }
 
     // 1001 brought the module and the art; 1002 a new module and a new Update.ver.

@@ -71,8 +71,9 @@ std::vector<std::string> KillLines(const std::string& out) {
     return found;
 }
 
-std::vector<TrialResult> RunAll(const std::vector<FaultTrial>& trials, const Faults::TrialEnvironment& environment,
-                                const fs::path& folder, int jobs, bool keep, bool progress) {
+std::vector<TrialResult> RunAll(const std::vector<FaultTrial>& trials,
+                                const Faults::TrialEnvironment& environment, const fs::path& folder, int jobs,
+                                bool keep, bool progress) {
     std::vector<TrialResult> results(trials.size());
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
@@ -166,8 +167,8 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) return 2;
     fs::remove_all(options.folder);
     fs::create_directories(options.folder);
-    std::cerr << "fault_runner: folder " << options.folder << ", " << options.jobs << " jobs, seed " << options.seed
-              << "\n";
+    std::cerr << "fault_runner: folder " << options.folder << ", " << options.jobs << " jobs, seed "
+              << options.seed << "\n";
 
     const Faults::FaultContent content = Faults::FaultContent::Create(
         options.folder / "content", {FAULT_DEMO_DIR, FAULT_GAME_DIR, FAULT_UPDATE_GAME_DIR});
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
     environment.preloadLibrary = FAULT_PRELOAD_LIBRARY;
     environment.upgradeStart = options.folder / "upgrade-start";
     environment.canMount = ::geteuid() == 0 && CanMount(options.folder);
-    if (!environment.canMount) std::cerr << "fault_runner: no tmpfs can be mounted here: no small-disk trials\n";
+    if (!environment.canMount)
+        std::cerr << "fault_runner: no tmpfs can be mounted here: no small-disk trials\n";
 
     // The boundary runs: every road with no fault, traced; the fresh road's result is the folder
     // the upgrade road starts from. The replayed older package shows the road that drops the
@@ -192,7 +194,8 @@ int main(int argc, char** argv) {
                   << fresh.startOut << "\n";
         return 1;
     }
-    fs::copy(options.folder / "trial--1" / "data" / "Version", environment.upgradeStart, fs::copy_options::recursive);
+    fs::copy(options.folder / "trial--1" / "data" / "Version", environment.upgradeStart,
+             fs::copy_options::recursive);
     std::vector<FaultTrial> traced{Trial(1, "none", Process::None, ""),
                                    Trial(1, "replayed-older", Process::None, "")};
     for (size_t i = 0; i < traced.size(); ++i) {
@@ -206,19 +209,23 @@ int main(int argc, char** argv) {
                   << tracedResults[0].faultOut << "\n";
         return 1;
     }
-    const std::map<std::string, int> bounds[2] = {Boundaries(fresh.trace), Boundaries(tracedResults[0].trace)};
+    const std::map<std::string, int> bounds[2] = {Boundaries(fresh.trace),
+                                                  Boundaries(tracedResults[0].trace)};
     const std::map<std::string, int> dropBounds = Boundaries(tracedResults[1].trace);
-    const std::vector<std::string> lines[2] = {KillLines(fresh.faultOut), KillLines(tracedResults[0].faultOut)};
+    const std::vector<std::string> lines[2] = {KillLines(fresh.faultOut),
+                                               KillLines(tracedResults[0].faultOut)};
     for (size_t road = 0; road < 2; ++road) {
         std::cerr << "fault_runner: road " << content.roads[road].name << ":";
         for (const auto& [label, count] : bounds[road]) std::cerr << " " << label << " " << count;
         std::cerr << "; output lines " << lines[road].size() << "\n";
     }
-    std::cerr << "fault_runner: the dropping road: drop " << (dropBounds.count("drop") ? dropBounds.at("drop") : 0)
-              << "\n";
+    std::cerr << "fault_runner: the dropping road: drop "
+              << (dropBounds.count("drop") ? dropBounds.at("drop") : 0) << "\n";
 
     std::mt19937 random(options.seed);
-    auto pick = [&random](int count) { return std::uniform_int_distribution<int>(1, std::max(count, 1))(random); };
+    auto pick = [&random](int count) {
+        return std::uniform_int_distribution<int>(1, std::max(count, 1))(random);
+    };
     auto count = [](const std::map<std::string, int>& of, const std::string& label) {
         auto it = of.find(label);
         return it == of.end() ? 0 : it->second;
@@ -233,20 +240,24 @@ int main(int argc, char** argv) {
                 const int last = count(bounds[road], label);
                 if (last == 0) continue;
                 trials.push_back(Trial(road, "none", Process::KillCall, std::string(label) + ":1:before"));
-                trials.push_back(
-                    Trial(road, "none", Process::KillCall, std::string(label) + ":" + std::to_string(last) + ":after"));
+                trials.push_back(Trial(road, "none", Process::KillCall,
+                                       std::string(label) + ":" + std::to_string(last) + ":after"));
             }
         }
         const int drops = count(dropBounds, "drop");
         if (drops > 0)
-            trials.push_back(Trial(1, "replayed-older", Process::KillCall, "drop:" + std::to_string((drops + 1) / 2) + ":before"));
+            trials.push_back(Trial(1, "replayed-older", Process::KillCall,
+                                   "drop:" + std::to_string((drops + 1) / 2) + ":before"));
         for (const char* fault : {"truncated-body", "reset", "short-content-length", "corrupt-bytes"})
             trials.push_back(Trial(0, fault, Process::None, ""));
-        for (const char* fault : {"tampered-signature", "zip-dotdot", "zip-symlink", "zip-bomb", "replayed-older", "status-500"})
+        for (const char* fault :
+             {"tampered-signature", "zip-dotdot", "zip-symlink", "zip-bomb", "replayed-older", "status-500"})
             trials.push_back(Trial(1, fault, Process::None, ""));
-        trials.push_back(Trial(1, "none", Process::NoSpace, "unpack:" + std::to_string(pick(count(bounds[1], "unpack")))));
+        trials.push_back(
+            Trial(1, "none", Process::NoSpace, "unpack:" + std::to_string(pick(count(bounds[1], "unpack")))));
         trials.push_back(Trial(0, "none", Process::FileSize, "1048576"));
-        if (!lines[0].empty()) trials.push_back(Trial(0, "none", Process::KillLine, lines[0][lines[0].size() / 2]));
+        if (!lines[0].empty())
+            trials.push_back(Trial(0, "none", Process::KillLine, lines[0][lines[0].size() / 2]));
     } else {
         // Every boundary of both roads, before and after the call.
         for (size_t road = 0; road < 2; ++road) {
@@ -259,7 +270,8 @@ int main(int argc, char** argv) {
             }
             for (const std::string& fault : FaultTrial::ServerFaults(road == 1))
                 trials.push_back(Trial(road, fault, Process::None, ""));
-            for (const std::string& line : lines[road]) trials.push_back(Trial(road, "none", Process::KillLine, line));
+            for (const std::string& line : lines[road])
+                trials.push_back(Trial(road, "none", Process::KillLine, line));
             for (const char* limit : {"65536", "1048576", "2097152", "3145728"})
                 trials.push_back(Trial(road, "none", Process::FileSize, limit));
             if (environment.canMount) {
@@ -271,14 +283,15 @@ int main(int argc, char** argv) {
                 const int last = count(bounds[road], label);
                 for (int n : {1, (last + 1) / 2, last}) {
                     if (n > 0)
-                        trials.push_back(Trial(road, "none", Process::NoSpace, std::string(label) + ":" + std::to_string(n)));
+                        trials.push_back(Trial(road, "none", Process::NoSpace,
+                                               std::string(label) + ":" + std::to_string(n)));
                 }
             }
         }
         for (int n = 1; n <= count(dropBounds, "drop"); ++n) {
             for (const char* when : {"before", "after"})
-                trials.push_back(Trial(1, "replayed-older", Process::KillCall,
-                                       "drop:" + std::to_string(n) + ":" + when));
+                trials.push_back(
+                    Trial(1, "replayed-older", Process::KillCall, "drop:" + std::to_string(n) + ":" + when));
         }
         // Random ones up to the number asked for: a kill at any counted call (the other writes
         // too), a server fault with a kill in the download, space running out anywhere.
@@ -290,12 +303,14 @@ int main(int argc, char** argv) {
             const std::string when = random() % 2 ? "before" : "after";
             const int n = pick(count(bounds[road], label));
             if (kind <= 1) {
-                trials.push_back(Trial(road, "none", Process::KillCall, label + ":" + std::to_string(n) + ":" + when));
+                trials.push_back(
+                    Trial(road, "none", Process::KillCall, label + ":" + std::to_string(n) + ":" + when));
             } else if (kind == 2) {
                 const std::vector<std::string> faults = FaultTrial::ServerFaults(road == 1);
                 const std::string fault = faults[random() % faults.size()];
-                trials.push_back(Trial(road, fault, Process::KillCall,
-                                       "download:" + std::to_string(pick(count(bounds[road], "download"))) + ":" + when));
+                trials.push_back(
+                    Trial(road, fault, Process::KillCall,
+                          "download:" + std::to_string(pick(count(bounds[road], "download"))) + ":" + when));
             } else {
                 trials.push_back(Trial(road, "none", Process::NoSpace, label + ":" + std::to_string(n)));
             }
@@ -314,12 +329,16 @@ int main(int argc, char** argv) {
         if (!result.Failed()) continue;
         ++failures;
         if (failures > 20) continue;
-        std::cout << "\nBROKE A GOAL: " << result.trial.Describe(content) << "\n  after the fault: "
-                  << result.afterFaultName << " " << result.afterFault.problem
-                  << "\n  after the fresh start: " << result.afterStartName << " " << result.afterStart.problem
-                  << (result.reachedGame ? ", reached the game" : result.tip ? ", stopped at a tip" : ", reached neither")
+        std::cout << "\nBROKE A GOAL: " << result.trial.Describe(content)
+                  << "\n  after the fault: " << result.afterFaultName << " " << result.afterFault.problem
+                  << "\n  after the fresh start: " << result.afterStartName << " "
+                  << result.afterStart.problem
+                  << (result.reachedGame ? ", reached the game"
+                      : result.tip       ? ", stopped at a tip"
+                                         : ", reached neither")
                   << (result.afterStart.stagingLeft ? ", staging folder left" : "")
-                  << (result.escaped ? ", a file escaped" : "") << "\n  wrong modules: " << result.wrongModules
+                  << (result.escaped ? ", a file escaped" : "")
+                  << "\n  wrong modules: " << result.wrongModules
                   << (result.problem.empty() ? "" : "\n  problem: " + result.problem) << "\n  folder: "
                   << (options.folder / ("trial-" + std::to_string(result.trial.id))).string() << "\n";
     }
