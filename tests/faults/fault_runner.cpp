@@ -7,6 +7,7 @@
 // --short runs a few dozen representative trials (what CI runs); otherwise every boundary of
 // the update road plus random trials up to N (default 1000). Exit status 0 when every goal held.
 
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -165,6 +166,8 @@ uintmax_t FolderBytes(const fs::path& folder) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
+    // A host killed mid-answer closes its end: the server's write must fail, not end the runner.
+    ::signal(SIGPIPE, SIG_IGN);
     fs::remove_all(options.folder);
     fs::create_directories(options.folder);
     std::cerr << "fault_runner: folder " << options.folder << ", " << options.jobs << " jobs, seed "
