@@ -2,6 +2,7 @@
 
 #include <sys/mount.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -206,6 +207,11 @@ TrialResult FaultTrial::Run(const TrialEnvironment& environment, const fs::path&
     faulty.folder = folder;
     faulty.name = "fault";
     faulty.environment = {{"LD_PRELOAD", environment.preloadLibrary.string()}, {"FAULT_ROOT", data.string()}};
+    // A host built with AddressSanitizer wants its runtime first; the preloaded library uses
+    // nothing of it, so the check of the order is left out.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    faulty.environment["ASAN_OPTIONS"] =
+        std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
     if (trace) faulty.environment["FAULT_TRACE"] = (folder / "trace.txt").string();
     if (process == Process::KillCall) faulty.environment["FAULT_KILL"] = spec;
     if (process == Process::NoSpace) faulty.environment["FAULT_ENOSPC"] = spec;
