@@ -217,6 +217,14 @@ int main(int argc, char** argv) {
     const std::map<std::string, int> dropBounds = Boundaries(tracedResults[1].trace);
     const std::vector<std::string> lines[2] = {KillLines(fresh.faultOut),
                                                KillLines(tracedResults[0].faultOut)};
+    // The unpack library is opened by the host at run time; the preloaded library must stand in
+    // front of it too, or every unpack boundary would go untried.
+    for (const auto& counted : bounds) {
+        if (counted.count("unpack") == 0 || counted.count("download") == 0) {
+            std::cerr << "fault_runner: the traced run shows no download or no unpack call\n";
+            return 1;
+        }
+    }
     for (size_t road = 0; road < 2; ++road) {
         std::cerr << "fault_runner: road " << content.roads[road].name << ":";
         for (const auto& [label, count] : bounds[road]) std::cerr << " " << label << " " << count;
