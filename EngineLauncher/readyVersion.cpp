@@ -109,8 +109,24 @@ void ready::DeleteNewVersionResDir() {
     // The folder's own status, not its target's: a link in its place is removed as a link.
     const auto status = std::filesystem::symlink_status(dir, ec);
     if (!std::filesystem::exists(status)) return;
+    // The folder first leaves its name in one rename, as the staging folder that every start
+    // removes: a removal cut short (the app killed, the device off) then leaves no half folder
+    // behind under the version folder's name, only a staging folder the next start finishes.
+    std::filesystem::path removed = dir;
+    if (RemoveVersionStagingDir()) {
+        const std::filesystem::path staging =
+            Engine::Application::persistentDataPath() + std::string(STR_VERSION_STAGING_DIR);
+        std::filesystem::rename(dir, staging, ec);
+        if (ec) {
+            LogUtils::LogError("DeleteNewVersionResDir cannot move the folder aside: " +
+                               Engine::LogText::Escape(ec.message()));
+        } else {
+            removed = staging;
+        }
+    }
+    ec.clear();
     // remove_all never follows links below the folder; it removes the links themselves.
-    std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(removed, ec);
     if (ec) {
         LogUtils::LogError("DeleteNewVersionResDir failed: " + Engine::LogText::Escape(ec.message()));
     }

@@ -83,6 +83,10 @@ void HeadlessOutput::HandOver(const std::string& line) {
     WriteLine(line);
 }
 
+std::string HeadlessOutput::EditionLine(const std::string& edition) {
+    return "game: edition=" + Engine::LogText::Escape(edition);
+}
+
 void HeadlessOutput::Finish() {
     std::lock_guard lock(mutex_);
     if (progressOpen_) out_ << '\n' << std::flush;

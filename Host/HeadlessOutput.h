@@ -7,6 +7,7 @@
 //   progress: <percent text>
 //   maintenance: <text> [<button>]        notice: <text> [<button>]
 //   hand-over: resVersion=<n> platform=<n> launch=<launch string> server=<server info>
+//   game: edition=<the handed-over module's edition>
 // On a terminal the progress is one line redrawn in place with '\r'; otherwise it is written as
 // a line each time it reaches another tenth. The download's step text, which changes with every
 // fragment, is written each time the download reaches another tenth. Texts are escaped, so a text cannot
@@ -42,6 +43,9 @@ public:
     // 701;launch=...;server=...;calls=1"); nullopt when the record is not of that form.
     static std::optional<std::string> HandOverLine(const std::string& lastCall);
     void HandOver(const std::string& line);
+    // The line after the hand-over that names the edition of the module handed over to, so that
+    // a run shows which build of the game it ran.
+    static std::string EditionLine(const std::string& edition);
     // Ends a progress line left open on a terminal.
     void Finish();
 

@@ -71,6 +71,24 @@ std::string GameLastCall() {
     return {};
 }
 
+// The edition of the game module that took the hand-over: the loaded module that recorded an
+// entry call, asked as GameLastCall asks it. Empty when that module offers no edition.
+std::string GameEdition() {
+    const auto& loaded = HotUpdate::Assembly::GetLoadedAssemblies();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        const HotUpdate::Type* type = (*it)->GetType("GameManager");
+        if (type == nullptr || type->GetMethod("LastCall") == nullptr) continue;
+        const HotUpdate::MethodInfo* edition = type->GetMethod("Edition");
+        if (edition == nullptr) return {};
+        try {
+            return edition->Invoke({}).AsString();
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return {};
+}
+
 // The signal that asked the host to stop (Ctrl-C, a service manager's stop), or 0.
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -259,8 +277,10 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
             std::string call = GameLastCall();
             if (!call.empty() && call != handOverCall) {
                 handOverCall = call;
-                if (std::optional<std::string> line = HeadlessOutput::HandOverLine(call))
+                if (std::optional<std::string> line = HeadlessOutput::HandOverLine(call)) {
                     output.HandOver(*line);
+                    output.HandOver(HeadlessOutput::EditionLine(GameEdition()));
+                }
                 if (!handedOverAt) {
                     handedOverAt = now;
                     shots.Happened("hand-over", display.get());

@@ -166,6 +166,13 @@ TEST(HeadlessOutputTest, TheHandOverLineCarriesTheFourValuesTheGameRecorded) {
     }
 }
 
+TEST(HeadlessOutputTest, TheEditionLineNamesTheModuleEscaped) {
+    EXPECT_EQ(HeadlessOutput::EditionLine("2"), "game: edition=2");
+    EXPECT_EQ(HeadlessOutput::EditionLine(""), "game: edition=");
+    // A module's text cannot forge a line of its own.
+    EXPECT_EQ(HeadlessOutput::EditionLine("1\nhand-over: x"), "game: edition=1\\nhand-over: x");
+}
+
 TEST(HeadlessOutputTest, TheDownloadShareIsReadFromTheDownloadText) {
     const struct {
         const char* text;

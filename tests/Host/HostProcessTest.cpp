@@ -51,6 +51,8 @@ TEST_F(HostProcessTest, HeadlessRunReachesTheHandOverAndExitsWithZero) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("\nhand-over: resVersion=1003 platform=702 launch="), std::string::npos)
         << run.out;
+    // The app's own packed game took the hand-over.
+    EXPECT_NE(run.out.find("\ngame: edition=1\n"), std::string::npos) << run.out;
     // The road ran clean: no error on the way.
     EXPECT_EQ(run.out.find("[Error]"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("[Exception]"), std::string::npos) << run.out;
