@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/Net/NetSettings.h"
+#include "tests/EngineLauncher/ReadyHttpLoad.h"
+#include "tests/support/LauncherHarness.h"
+#include "tests/support/Net/TestCertificates.h"
+
+namespace {
+
+class HostComponent : public Engine::MonoBehaviour {};
+
+constexpr int kRequests = 10000;
+constexpr int kInFlight = 256;
+
+size_t OpenDescriptors() {
+    // The iterator's own descriptor is counted each time alike.
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+// Bytes in use in malloc's arenas and in the blocks it maps on its own (large ones).
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+class ReadyHttpLoadTest : public TestSupport::LauncherHarness {
+protected:
+    ReadyHttpLoadTest() {
+        certificates = TestSupport::TestCertificates::Create(root / "certs");
+        Net::NetSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        // A stalled first stack gives up after a second instead of thirty.
+        settings.lowSpeedTimeSeconds = 1;
+        Net::NetSettings::Set(settings);
+        // The launcher never wakes: HttpGet needs no scene.
+        auto* launcherObject = Engine::GameObject::Create("Launcher");
+        launcherObject->SetActive(false);
+        launcher = launcherObject->AddComponent<ready>();
+        host = Engine::GameObject::Create("Host")->AddComponent<HostComponent>();
+    }
+
+    TestSupport::TestCertificates certificates;
+    ready* launcher = nullptr;
+    HostComponent* host = nullptr;
+};
+
+TEST_F(ReadyHttpLoadTest, EveryRequestOfAMixedLoadIsAnsweredOnceAndRightAndNothingStaysBehind) {
+    // The warm-up runs the same mix, as wide, against a server of its own: what the clients open
+    // or grow once (the multi handle and its wake-up pipe, libcurl's and OpenSSL's global state
+    // and CA store, the zone rules, the pump's and the scheduler's lists at their widest) is in
+    // place before the baseline.
+    {
+        ReadyHttpLoad warmUp(*launcher, *host, certificates, 2 * kInFlight, kInFlight);
+        warmUp.StartServer();
+        ASSERT_TRUE(warmUp.Run(60));
+        ASSERT_TRUE(warmUp.Settle());
+        warmUp.StopServer();
+        ASSERT_EQ(warmUp.Faults(), std::vector<std::string>{});
+    }
+    ReadyHttpLoad load(*launcher, *host, certificates, kRequests, kInFlight);
+    const size_t descriptorsBefore = OpenDescriptors();
+    const size_t heapBefore = HeapInUse();
+
+    load.StartServer();
+    ASSERT_TRUE(load.Run(90)) << load.answered() << " of " << load.total() << " answered";
+    ASSERT_TRUE(load.Settle());
+    load.StopServer();
+
+    const size_t descriptorsAfter = OpenDescriptors();
+    const size_t heapAfter = HeapInUse();
+    EXPECT_EQ(load.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(load.answered(), kRequests);
+    EXPECT_EQ(load.answers(), kRequests);
+    for (int kind = 0; kind < ReadyHttpLoad::kKinds; ++kind) {
+        const auto k = static_cast<ReadyHttpLoad::Kind>(kind);
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(load.Requests(k), kRequests / 100 * ReadyHttpLoad::kShares[static_cast<size_t>(kind)]);
+        EXPECT_EQ(load.Successes(k), ReadyHttpLoad::Succeeds(k) ? load.Requests(k) : 0);
+    }
+    EXPECT_EQ(descriptorsAfter, descriptorsBefore);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Both figures are taken with no server running, so they hold the client's side alone. A leak
+    // of the smallest block (32 bytes) per request would be 320,000 bytes; the tolerance leaves
+    // room for what libcurl keeps per host and port it has seen (this run's server and refusing
+    // socket are new to it) and for allocator rounding, and nothing per request.
+    constexpr size_t kTolerance = 64 * 1024;
+    EXPECT_LE(heapAfter, heapBefore + kTolerance) << "heap in use grew by " << (heapAfter - heapBefore);
+#else
+    // The sanitizer replaces malloc; its leak check at exit stands in for the heap comparison.
+    (void)heapBefore;
+    (void)heapAfter;
+#endif
+    EXPECT_EQ(log.Count(Engine::LogType::Error, ""), 0);
+    EXPECT_EQ(log.Count(Engine::LogType::Exception, ""), 0);
+}
+
+}  // namespace
