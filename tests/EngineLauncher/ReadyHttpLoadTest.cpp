@@ -19,7 +19,14 @@ namespace {
 
 class HostComponent : public Engine::MonoBehaviour {};
 
+// The full count in the plain tree. Under the sanitizers each request costs several times as much
+// CPU and memory (10,000 took over a minute and 1.2 GB there), so that tree runs a fifth of it:
+// the same mix and width, every kind still a few dozen times.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRequests = 2000;
+#else
 constexpr int kRequests = 10000;
+#endif
 constexpr int kInFlight = 256;
 
 size_t OpenDescriptors() {
