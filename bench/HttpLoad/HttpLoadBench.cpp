@@ -23,7 +23,6 @@
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/MonoBehaviour.h"
-#include "Platform/Net/NetSettings.h"
 #include "tests/EngineLauncher/ReadyHttpLoad.h"
 #include "tests/support/Net/TestCertificates.h"
 #include "tests/support/ProcessState.h"
@@ -68,10 +67,7 @@ struct Figures {
 
 Figures RunOnce(const TestSupport::TestCertificates& certificates, int requests, int inFlight) {
     TestSupport::ResetProcessState();
-    Net::NetSettings settings;
-    settings.caBundlePath = certificates.caFile.string();
-    settings.lowSpeedTimeSeconds = 1;
-    Net::NetSettings::Set(settings);
+    ReadyHttpLoad::UseNetSettings(certificates);
     auto* launcherObject = Engine::GameObject::Create("Launcher");
     launcherObject->SetActive(false);
     ready* launcher = launcherObject->AddComponent<ready>();

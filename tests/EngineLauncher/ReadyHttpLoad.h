@@ -15,10 +15,11 @@
 //   Dropped      both stacks lose the connection inside the body     failure
 //   Refused      nothing accepts the connection                      failure
 //
-// Stalled routes never answer; the first stack's time-out ends them (the caller shortens
-// NetSettings' stall time). They are routed so that the second stack is answered: its time-out
-// is the launcher's fixed 30 seconds, which would make every run last half a minute.
+// Stalled routes never answer; the first stack's stall time-out ends them (UseNetSettings
+// shortens it to kStallSeconds). They are routed so that the second stack is answered: its
+// time-out is the launcher's fixed 30 seconds, which would make every run last half a minute.
 //
+//   ReadyHttpLoad::UseNetSettings(certificates);
 //   ReadyHttpLoad load(launcher, *host, certificates, 10000, 256);
 //   load.StartServer();
 //   ASSERT_TRUE(load.Run(120));
@@ -44,6 +45,7 @@
 
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/Net/NetSettings.h"
 #include "Platform/Net/NetworkPump.h"
 #include "tests/support/Net/NetworkSteps.h"
 #include "tests/support/Net/TestCertificates.h"
@@ -67,6 +69,21 @@ public:
     ~ReadyHttpLoad() { StopServer(); }
     ReadyHttpLoad(const ReadyHttpLoad&) = delete;
     ReadyHttpLoad& operator=(const ReadyHttpLoad&) = delete;
+
+    // The stall time-out of the first stack. A response that is late but complete counts as a
+    // stall too when its body is tiny: libcurl holds the low-speed limit to the transfer before
+    // it ends it, so a 304 or a 3-byte body that comes after this long fails the first stack
+    // (seen with a 1-second setting on an oversubscribed machine). Four seconds is far beyond
+    // any answer's latency here and still keeps the stalls a small part of the run.
+    static constexpr long kStallSeconds = 4;
+
+    // The test CA, and the short stall time-out.
+    static void UseNetSettings(const TestSupport::TestCertificates& certificates) {
+        Net::NetSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        settings.lowSpeedTimeSeconds = kStallSeconds;
+        Net::NetSettings::Set(settings);
+    }
 
     // Of every hundred requests, how many have each kind (in the order of Kind).
     static constexpr std::array<int, kKinds> kShares = {70, 2, 8, 1, 6, 5, 5, 3};

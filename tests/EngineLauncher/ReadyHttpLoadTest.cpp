@@ -10,7 +10,6 @@
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/MonoBehaviour.h"
-#include "Platform/Net/NetSettings.h"
 #include "tests/EngineLauncher/ReadyHttpLoad.h"
 #include "tests/support/LauncherHarness.h"
 #include "tests/support/Net/TestCertificates.h"
@@ -45,11 +44,7 @@ class ReadyHttpLoadTest : public TestSupport::LauncherHarness {
 protected:
     ReadyHttpLoadTest() {
         certificates = TestSupport::TestCertificates::Create(root / "certs");
-        Net::NetSettings settings;
-        settings.caBundlePath = certificates.caFile.string();
-        // A stalled first stack gives up after a second instead of thirty.
-        settings.lowSpeedTimeSeconds = 1;
-        Net::NetSettings::Set(settings);
+        ReadyHttpLoad::UseNetSettings(certificates);
         // The launcher never wakes: HttpGet needs no scene.
         auto* launcherObject = Engine::GameObject::Create("Launcher");
         launcherObject->SetActive(false);
