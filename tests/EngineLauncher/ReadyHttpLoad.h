@@ -70,11 +70,11 @@ public:
     ReadyHttpLoad(const ReadyHttpLoad&) = delete;
     ReadyHttpLoad& operator=(const ReadyHttpLoad&) = delete;
 
-    // The stall time-out of the first stack. A response that is late but complete counts as a
-    // stall too when its body is tiny: libcurl holds the low-speed limit to the transfer before
-    // it ends it, so a 304 or a 3-byte body that comes after this long fails the first stack
-    // (seen with a 1-second setting on an oversubscribed machine). Four seconds is far beyond
-    // any answer's latency here and still keeps the stalls a small part of the run.
+    // The stall time-out of the first stack. An answer that starts later than this counts as a
+    // stall too unless its body is large enough to lift libcurl's average speed over the limit
+    // at once: with one second, 304s and 3-byte bodies failed the first stack on a busy machine.
+    // Four seconds is far beyond any answer's latency here and keeps the stalls a small part of
+    // the run.
     static constexpr long kStallSeconds = 4;
 
     // The test CA, and the short stall time-out.
@@ -138,12 +138,16 @@ public:
         refusedPort_ = ntohs(address.sin_port);
     }
 
-    // Issues the first `inFlight` requests and steps frames until every request has answered;
-    // false when `realLimitSeconds` passed first.
-    bool Run(double realLimitSeconds) {
+    // Issues the first `inFlight` requests (unless a run before did) and steps frames until every
+    // request has answered, or `until` of them; false when `realLimitSeconds` passed first, or
+    // when it stopped at `until` short of the total.
+    bool Run(double realLimitSeconds, int until = -1) {
+        const int goal = until < 0 ? total_ : until;
         const auto start = std::chrono::steady_clock::now();
         while (issued_ < inFlight_ && issued_ < total_) Issue();
-        const bool done = TestSupport::StepUntil([this] { return answered_ == total_; }, realLimitSeconds);
+        const bool done =
+            TestSupport::StepUntil([this, goal] { return answered_ >= goal; }, realLimitSeconds) &&
+            answered_ == total_;
         wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return done;
     }
@@ -156,11 +160,11 @@ public:
         return idle;
     }
 
-    // Checks how often the server was asked for each route, then stops it: its threads, its
-    // sockets and its records go, and so does the refusing socket.
+    // Checks how often the server was asked for each route (when every request answered), then
+    // stops it: its threads, its sockets and its records go, and so does the refusing socket.
     void StopServer() {
         if (server_) {
-            CheckHits();
+            if (answered_ == total_) CheckHits();
             server_.reset();
         }
         if (refusing_ >= 0) ::close(refusing_);
@@ -168,12 +172,15 @@ public:
     }
 
     // One line per request whose answers break the contract (none, two, the wrong outcome, the
-    // wrong body) and per route asked the wrong number of times; empty when all is well. The
-    // first lines only, and then how many more there were.
-    std::vector<std::string> Faults() const {
+    // wrong body; with `unansweredToo` false, a request without an answer passes) and per route
+    // asked the wrong number of times; empty when all is well. The first lines only, and then
+    // how many more there were.
+    std::vector<std::string> Faults(bool unansweredToo = true) const {
         std::vector<std::string> lines = faults_;
         int more = faultCount_ > kFaultLimit ? faultCount_ - kFaultLimit : 0;
         for (int id = 0; id < total_; ++id) {
+            const Record& record = records_[static_cast<size_t>(id)];
+            if (!unansweredToo && record.successes + record.failures == 0) continue;
             const std::string line = RecordFault(id);
             if (line.empty()) continue;
             if (static_cast<int>(lines.size()) < kFaultLimit)
@@ -253,7 +260,7 @@ private:
     void Issue() {
         const int id = issued_++;
         launcher_.HttpGet(
-            host_, UrlOf(id),
+            host_.get(), UrlOf(id),
             [this, id](std::optional<std::vector<uint8_t>> body, Engine::DateTime) {
                 Answer(id, true, &body);
             },
@@ -331,7 +338,8 @@ private:
     }
 
     ready& launcher_;
-    Engine::MonoBehaviour* host_;
+    // The host may be destroyed while requests are in flight; then no request follows.
+    Engine::WeakRef<Engine::MonoBehaviour> host_;
     const TestSupport::TestCertificates& certificates_;
     const int total_;
     const int inFlight_;

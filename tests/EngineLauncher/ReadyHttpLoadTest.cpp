@@ -10,6 +10,7 @@
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/Net/NetworkPump.h"
 #include "tests/EngineLauncher/ReadyHttpLoad.h"
 #include "tests/support/LauncherHarness.h"
 #include "tests/support/Net/TestCertificates.h"
@@ -105,6 +106,57 @@ TEST_F(ReadyHttpLoadTest, EveryRequestOfAMixedLoadIsAnsweredOnceAndRightAndNothi
 #endif
     EXPECT_EQ(log.Count(Engine::LogType::Error, ""), 0);
     EXPECT_EQ(log.Count(Engine::LogType::Exception, ""), 0);
+}
+
+TEST_F(ReadyHttpLoadTest, AHostThatLeavesMidLoadHearsNothingMoreAndLeavesNothingOpen) {
+    // Destroyed, the host's requests are dropped on either stack. Deactivated, its routines stop:
+    // a first stack already under way may still answer, a second one never starts or is
+    // stopped, and no new request can start on it.
+    const struct {
+        const char* what;
+        bool destroy;
+    } rows[] = {{"destroyed", true}, {"deactivated", false}};
+    constexpr int kTotal = 4 * kInFlight;
+    {
+        ReadyHttpLoad warmUp(*launcher, *host, certificates, kInFlight, kInFlight);
+        warmUp.StartServer();
+        ASSERT_TRUE(warmUp.Run(60));
+        ASSERT_TRUE(warmUp.Settle());
+    }
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto* target = Engine::GameObject::Create("Target")->AddComponent<HostComponent>();
+        ReadyHttpLoad load(*launcher, *target, certificates, kTotal, kInFlight);
+        const size_t descriptorsBefore = OpenDescriptors();
+        const size_t heapBefore = HeapInUse();
+        load.StartServer();
+        // Leaves once a good share has answered, with a full width of requests in flight.
+        load.Run(60, kTotal / 2);
+        ASSERT_GE(load.answered(), kTotal / 2);
+        if (r.destroy)
+            Engine::Object::Destroy(target->gameObject());
+        else
+            target->gameObject()->SetActive(false);
+        const int answeredWhenLeft = load.answered();
+        ASSERT_TRUE(load.Settle());
+        EXPECT_EQ(Net::NetworkPump::Instance().TransferCount(), 0u);
+        if (r.destroy) {
+            EXPECT_EQ(load.answered(), answeredWhenLeft);
+        }
+        EXPECT_LT(load.answered(), kTotal);
+        EXPECT_EQ(load.answers(), load.answered());
+        EXPECT_EQ(load.Faults(false), std::vector<std::string>{});
+        load.StopServer();
+        EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+#if !defined(__SANITIZE_ADDRESS__)
+        // As in the full load; fewer requests, the same allowance for what libcurl keeps per host.
+        EXPECT_LE(HeapInUse(), heapBefore + 64 * 1024)
+            << "heap in use grew by " << (HeapInUse() - heapBefore);
+#else
+        (void)heapBefore;
+#endif
+        if (!r.destroy) Engine::Object::Destroy(target->gameObject());
+    }
 }
 
 }  // namespace
