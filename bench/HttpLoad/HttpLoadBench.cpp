@@ -1,13 +1,15 @@
 // The launcher's HttpGet under load: N requests (10,000 by default) with 256 in flight against
 // an HTTPS server on loopback, in the mix of tests/EngineLauncher/ReadyHttpLoad.h (successes,
 // fallbacks, stalls, 404, 500, dropped and refused connections). Prints the wall time, requests
-// per second, the peak resident set during the run, and heap in use and open descriptors before
-// and after (both with no server running). Exits 1 when an answer broke the contract or a
+// per second, the main thread's CPU time (the whole client side runs there), the peak resident
+// set during the run (the server's threads included), and heap in use and open descriptors
+// before and after (both with no server running). Exits 1 when an answer broke the contract or a
 // descriptor stayed open.
 //
 //   http_load_bench [--requests N] [--in-flight N] [--repeat N]
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,11 +54,19 @@ long StatusKiB(const std::string& field) {
     return -1;
 }
 
+// CPU time of the calling thread: the main thread runs the whole client side.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Starts the peak resident set over from the current one.
 void ResetPeakResidentSet() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Figures {
     double wallSeconds = 0;
+    double mainCpuSeconds = 0;
     long peakRssKiB = 0;
     size_t heapBefore = 0;
     size_t heapAfter = 0;
@@ -85,7 +95,9 @@ Figures RunOnce(const TestSupport::TestCertificates& certificates, int requests,
     figures.heapBefore = HeapInUse();
     ResetPeakResidentSet();
     load.StartServer();
+    const double cpuStart = ThreadCpuSeconds();
     const bool done = load.Run(600);
+    figures.mainCpuSeconds = ThreadCpuSeconds() - cpuStart;
     load.Settle();
     figures.peakRssKiB = StatusKiB("VmHWM");
     load.StopServer();
@@ -103,13 +115,13 @@ int RunBench(int requests, int inFlight, int repeat) {
     const auto certificates = TestSupport::TestCertificates::Create(work / "certs");
     int status = 0;
     std::printf("%d requests, %d in flight, HTTPS on loopback\n", requests, inFlight);
-    std::printf("%-4s %10s %12s %14s %16s %16s %10s\n", "run", "wall s", "requests/s", "peak RSS MiB",
-                "heap before B", "heap after B", "fds");
+    std::printf("%-4s %8s %11s %12s %13s %14s %14s %10s\n", "run", "wall s", "requests/s", "main CPU s",
+                "peak RSS MiB", "heap before B", "heap after B", "fds");
     for (int run = 1; run <= repeat; ++run) {
         const Figures f = RunOnce(certificates, requests, inFlight);
-        std::printf("%-4d %10.2f %12.0f %14.1f %16zu %16zu %5zu->%-4zu\n", run, f.wallSeconds,
-                    requests / f.wallSeconds, static_cast<double>(f.peakRssKiB) / 1024, f.heapBefore,
-                    f.heapAfter, f.descriptorsBefore, f.descriptorsAfter);
+        std::printf("%-4d %8.2f %11.0f %12.2f %13.1f %14zu %14zu %5zu->%-4zu\n", run, f.wallSeconds,
+                    requests / f.wallSeconds, f.mainCpuSeconds, static_cast<double>(f.peakRssKiB) / 1024,
+                    f.heapBefore, f.heapAfter, f.descriptorsBefore, f.descriptorsAfter);
         for (const std::string& fault : f.faults) std::printf("  fault: %s\n", fault.c_str());
         if (!f.faults.empty() || f.descriptorsAfter != f.descriptorsBefore) status = 1;
     }
