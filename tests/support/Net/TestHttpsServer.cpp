@@ -1,7 +1,6 @@
 #include "tests/support/Net/TestHttpsServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,23 +81,12 @@ void TestHttpsServer::Start() {
         }
         response.set_content(route.body, "application/octet-stream");
     });
-    int listening = -1;
     if (workerThreads_ > 0) {
         const size_t threads = workerThreads_;
         server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        server_->set_socket_options([&listening](socket_t socket) {
-            httplib::default_socket_options(socket);
-            listening = socket;
-        });
     }
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test server: cannot bind a loopback port");
-    // The library listens with a backlog of 5; a burst of connections beyond it would wait out
-    // the client's SYN retransmission. Listening again on the socket only widens its queue.
-    if (listening >= 0) {
-        ::listen(listening, static_cast<int>(workerThreads_));
-        server_->set_socket_options(httplib::default_socket_options);
-    }
     // The socket listens from here on; connections wait in its backlog until the loop accepts.
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // A stop before the accept loop runs would be lost and the join would never return, so

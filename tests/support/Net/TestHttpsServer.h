@@ -76,8 +76,8 @@ public:
     // Plain HTTP.
     TestHttpsServer();
     // HTTPS with the test CA's server certificate, served by `workers.threads` threads (each
-    // takes one connection at a time; the library's default is a handful) and with room for as
-    // many connections waiting to be accepted, for tests that hold hundreds of requests open.
+    // takes one connection at a time; the library's default is a handful), for tests that hold
+    // hundreds of requests open.
     struct Workers {
         size_t threads;
     };
