@@ -35,6 +35,13 @@ TestHttpsServer::TestHttpsServer() : server_(std::make_unique<httplib::Server>()
     Start();
 }
 
+TestHttpsServer::TestHttpsServer(const TestCertificates& certificates, Workers workers)
+    : scheme_("https"), workerThreads_(workers.threads) {
+    server_ = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
+                                                   certificates.serverKey.c_str());
+    Start();
+}
+
 TestHttpsServer::~TestHttpsServer() {
     {
         std::lock_guard lock(mutex_);
@@ -88,6 +95,10 @@ void TestHttpsServer::Start() {
         }
         response.set_content(route.body, "application/octet-stream");
     });
+    if (workerThreads_ > 0) {
+        const size_t threads = workerThreads_;
+        server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    }
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test server: cannot bind a loopback port");
     // The socket listens from here on; connections wait in its backlog until the loop accepts.

@@ -77,6 +77,13 @@ public:
                              Certificate certificate = Certificate::Trusted);
     // Plain HTTP.
     TestHttpsServer();
+    // HTTPS with the test CA's server certificate, served by `workers.threads` threads (each
+    // takes one connection at a time; the library's default is a handful), for tests that hold
+    // hundreds of requests open.
+    struct Workers {
+        size_t threads;
+    };
+    TestHttpsServer(const TestCertificates& certificates, Workers workers);
     ~TestHttpsServer();
     TestHttpsServer(const TestHttpsServer&) = delete;
     TestHttpsServer& operator=(const TestHttpsServer&) = delete;
@@ -108,6 +115,7 @@ private:
     std::map<std::string, std::vector<TestRoute>> routes_;
     std::map<std::string, int> hits_;
     std::vector<std::string> targets_;
+    size_t workerThreads_ = 0;
 };
 
 }  // namespace TestSupport
