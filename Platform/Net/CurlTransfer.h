@@ -8,7 +8,8 @@
 // transfer allows http and https only, for the request and for redirects, refuses a redirect
 // from https to http, verifies the server's certificate chain and host name against the CA
 // bundle setting, and asks the process-wide certificate policy about the result; a refused
-// certificate fails the transfer.
+// certificate fails the transfer, and so does a status line not in the strict
+// "HTTP/<version> <three digits>" form.
 
 #include <curl/curl.h>
 
@@ -95,6 +96,7 @@ private:
     std::vector<std::pair<std::string, std::string>> headers_;
     std::vector<uint8_t> body_;
     int64_t bytesReceived_ = 0;
+    bool statusLineRefused_ = false;
     std::unique_ptr<curl_slist, SlistDeleter> noCacheHeaders_;
     // One record per TLS connection this transfer opened; freed after the easy handle.
     std::vector<std::unique_ptr<Verification>> verifications_;
