@@ -167,6 +167,13 @@ void FuzzEnvironment::CheckNoSecretLogged(const std::vector<std::string>& secret
     }
 }
 
+void FuzzEnvironment::CheckNoSecretLoggedFrom(std::string_view input) const {
+    std::vector<std::string> secrets = SecretValuesIn(input);
+    secrets.emplace_back(kPlantedCipherKey);
+    secrets.emplace_back(kPlantedCipherIv);
+    CheckNoSecretLogged(secrets);
+}
+
 void FuzzEnvironment::CheckNoControlCharactersLogged(bool allowLineBreaks) const {
     for (const LogLine& line : log_) {
         for (char c : line.message) {

@@ -68,6 +68,8 @@ public:
     // Every check traps on failure, naming `what`.
     // No log line contains any of the values (empty values are skipped).
     void CheckNoSecretLogged(const std::vector<std::string>& secrets) const;
+    // No log line quotes the planted cipher key or IV, or a secret of the input (SecretValuesIn).
+    void CheckNoSecretLoggedFrom(std::string_view input) const;
     // No log line contains a control character (U+0000..U+001F, U+007F); outside text is quoted
     // with its control characters escaped. `allowLineBreaks` admits "\n" and "\t", which some
     // multi-line reports lay out themselves.

@@ -57,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "a document beyond the cap was read");
     }
     env.CheckNoControlCharactersLogged(false);
+    env.CheckNoExceptionLogged();
+    env.CheckNoSecretLoggedFrom(text);
     return 0;
 }

@@ -440,6 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Check(!Net::NetworkPump::Instance().HasTransfers(), "a finished request left its transfer behind");
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);
+    env.CheckNoSecretLoggedFrom(Fuzz::AsText(data, size));
     // Freed within the input, so that the fuzzer's leak check sees every input balanced.
     env.ClearLog();
     return 0;

@@ -18,7 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
-    Fuzz::FuzzEnvironment::Once();
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
     const uint8_t mode = data[0];
     int32_t arbitrary = 0;
     std::memcpy(&arbitrary, data + 1, sizeof(arbitrary));
@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (...) {
         Fuzz::Fail("the newest-version reader raised");
     }
+    env.CheckNoExceptionLogged();
+    env.CheckNoControlCharactersLogged(false);
+    env.CheckNoSecretLoggedFrom(text);
 
     // The same rule, written the long way: trim, drop line breaks, take field 2.
     std::string_view trimmed = text;

@@ -13,7 +13,7 @@
 #include "fuzz/FuzzEnvironment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Fuzz::FuzzEnvironment::Once();
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
     const std::string_view text = Fuzz::AsText(data, size);
     std::unordered_map<std::string, std::string> table;
     ready::ParseUIString(text, table);
@@ -30,5 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto first = table;
     ready::ParseUIString(text, table);
     Fuzz::Check(table == first, "a second read changed the table");
+    env.CheckNoExceptionLogged();
+    env.CheckNoControlCharactersLogged(false);
+    env.CheckNoSecretLoggedFrom(text);
     return 0;
 }

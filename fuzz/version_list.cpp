@@ -21,18 +21,23 @@ constexpr std::array<int, 5> kCurrentVersions = {1003, 1000, 0, -1, 2147483647};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    Fuzz::FuzzEnvironment::Once();
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
     const int current = kCurrentVersions[data[0] % kCurrentVersions.size()];
     const std::span<const uint8_t> document(data + 1, size - 1);
 
     ready::ResPackageLookup lookup;
+    bool refused = false;
     try {
         lookup = ready::FindResPackage(document, current);
     } catch (const std::runtime_error&) {
-        return 0;
+        refused = true;
     } catch (...) {
         Fuzz::Fail("the lookup raised something other than a parse error");
     }
+    env.CheckNoExceptionLogged();
+    env.CheckNoControlCharactersLogged(false);
+    env.CheckNoSecretLoggedFrom(Fuzz::AsText(data + 1, size - 1));
+    if (refused) return 0;
     using Result = ready::ResPackageLookup::Result;
     switch (lookup.result) {
         case Result::Found:
