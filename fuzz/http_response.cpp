@@ -8,8 +8,9 @@
 //   byte 0   how the answer ends: 0 close after all of it, 1 close after the cut, 2 reset (RST)
 //            after the cut, 3 hold the connection after the cut, then close
 //   byte 1-2 the cut: the bytes sent before the answer ends (big-endian; past the end sends all)
-//   byte 3   how long a held connection is held: up to 30 ms, or 1.2 s for 255, which outlasts
-//            the clients' shortened time-outs
+//   byte 3   how long a held connection is held: up to 7 ms, over several frames. No answer
+//            waits for a client's time-out: the shortest the settings allow is a second, which
+//            would bring the runs down to a few a second (the tests cover the time-outs).
 // The one-shot GET takes the first answer, the streamed GET the second, the launcher's GET the
 // third (its fallback the fourth); a missing answer repeats the last one, and a connection past
 // the answers of its request (a redirect) gets that request's last one.
@@ -75,7 +76,7 @@ Answer ReadAnswer(std::string_view part) {
     };
     answer.ending = static_cast<Ending>(byte(0) & 3);
     answer.cut = static_cast<size_t>(byte(1)) << 8 | byte(2);
-    answer.hold = byte(3) == 255 ? std::chrono::milliseconds(1200) : std::chrono::milliseconds(byte(3) / 8);
+    answer.hold = std::chrono::milliseconds(byte(3) / 32);
     if (part.size() > 4) answer.bytes = std::string(part.substr(4));
     return answer;
 }
@@ -287,7 +288,8 @@ struct Scene {
 Scene& SceneOnce() {
     static Scene scene = [] {
         Net::NetSettings settings;
-        // Short enough that a held connection ends a request within a second or two.
+        // The shortest time-outs there are, a safety net only: every answer ends on the server's
+        // side well before them.
         settings.connectTimeoutSeconds = 1;
         settings.lowSpeedTimeSeconds = 1;
         settings.maxRedirects = 3;
