@@ -3,8 +3,11 @@
 // platform and a channel answer picked by the first two bytes (the channel query may raise).
 // The read never raises, always ends with a result code, keeps a configuration only on code 0,
 // refuses nesting beyond the cap (so nothing recurses with the input's depth) and logs no control
-// characters.
+// characters. The same body then goes through the launcher's document handler itself, on a
+// launcher that is never woken: it raises nothing into the player, quotes no secret, and reports
+// a failure code exactly when the read gives one.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -13,9 +16,13 @@
 
 #include "EngineLauncher/LightJson.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/DateTime.h"
+#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/JsonReader.h"
 #include "Platform/Engine/Utf8.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "tests/EngineLauncher/ReadyConfPeer.h"
 
 namespace {
 
@@ -27,7 +34,7 @@ constexpr std::array<const char*, 6> kChannels = {nullptr, "absent", "", "taptap
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Begin();
     const int platform = kPlatforms[data[0] % kPlatforms.size()];
     const char* channel = kChannels[data[1] % kChannels.size()];
     const RemoteConf::ChannelQuery query = [channel]() -> std::optional<std::string> {
@@ -59,5 +66,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env.CheckNoControlCharactersLogged(false);
     env.CheckNoExceptionLogged();
     env.CheckNoSecretLoggedFrom(text);
+
+    auto* object = Engine::GameObject::Create("Launcher");
+    object->SetActive(false);
+    ReadyConfPeer handler(*object->AddComponent<ready>());
+    env.ClearLog();
+    handler.OnData(platform, Fuzz::AsText(data + 2, size - 2), Engine::DateTime::Now());
+    env.CheckNoControlCharactersLogged(false);
+    env.CheckNoExceptionLogged();
+    env.CheckNoSecretLoggedFrom(text);
+    // Off platform 700 the channel is never asked, so the handler's read is the one above.
+    if (platform != 700) {
+        const auto& log = env.Log();
+        const bool failed =
+            std::any_of(log.begin(), log.end(), [](const Fuzz::FuzzEnvironment::LogLine& line) {
+                return line.message.find("LoadConf Error By Code Error") != std::string::npos;
+            });
+        Fuzz::Check(failed == (conf.errCode != 0), "the handler's failure disagrees with the read's code");
+    }
     return 0;
 }
