@@ -212,9 +212,8 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     const std::string_view line = Trim(std::string_view(data, length));
     // libcurl takes a line that starts with the protocol name in any letter case as a status
     // line, and one it cannot read as "200". Such a line starts a new response here too, and
-    // only the strict form "HTTP/<version> <three digits>[ <reason>]" whose code is the one
-    // libcurl read is taken: anything else fails the transfer, so that no client takes an
-    // unreadable answer for a success.
+    // only the strict form "HTTP/<version> <three digits>[ <reason>]" is taken: anything else
+    // fails the transfer, so that no client takes an unreadable answer for a success.
     if (line.size() >= 5 && EqualsIgnoreCase(line.substr(0, 5), "HTTP/")) {
         // A new response (after a redirect or an interim answer) replaces the one before.
         transfer->headers_.clear();
@@ -222,9 +221,7 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
         transfer->status_ = 0;
         transfer->reason_.clear();
         const std::optional<StatusLineParts> parts = ReadStrictStatusLine(line);
-        long read = 0;
-        if (curl_easy_getinfo(transfer->easy_, CURLINFO_RESPONSE_CODE, &read) != CURLE_OK || !parts ||
-            parts->code != read) {
+        if (!parts) {
             transfer->statusLineRefused_ = true;
             return 0;
         }
