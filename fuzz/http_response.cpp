@@ -31,6 +31,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +288,9 @@ struct Scene {
 
 Scene& SceneOnce() {
     static Scene scene = [] {
+        // Straight to the scripted server, whatever proxy the machine names.
+        ::setenv("no_proxy", "*", 1);
+        ::setenv("NO_PROXY", "*", 1);
         Net::NetSettings settings;
         // The shortest time-outs there are, a safety net only: every answer ends on the server's
         // side well before them.
