@@ -242,6 +242,21 @@ std::vector<std::string> SecretValuesIn(std::string_view text) {
     return secrets;
 }
 
+std::string WithTwinOf(std::string_view text, std::string_view value) {
+    std::string twin(value);
+    for (char& c : twin) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>('a' + (c - 'a' + 13) % 26);
+        else if (c >= 'A' && c <= 'Z') c = static_cast<char>('A' + (c - 'A' + 13) % 26);
+        else if (c >= '0' && c <= '9') c = static_cast<char>('0' + (c - '0' + 5) % 10);
+    }
+    std::string result(text);
+    if (value.empty()) return result;
+    for (size_t at = result.find(value); at != std::string::npos; at = result.find(value, at + twin.size())) {
+        result.replace(at, value.size(), twin);
+    }
+    return result;
+}
+
 void WriteFile(const std::filesystem::path& path, std::string_view contents) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

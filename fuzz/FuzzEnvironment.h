@@ -104,6 +104,11 @@ inline void Check(bool condition, std::string_view what) {
 // text is left out too, since the same characters may stand in a field that is not secret.
 std::vector<std::string> SecretValuesIn(std::string_view text);
 
+// The text with every copy of `value` replaced by a twin of the same length and shape (letters
+// turned by 13, digits by 5), so that a document reads the same way with another secret. A
+// reader's message that still holds `value` for the twin text uses it as a word of its own.
+std::string WithTwinOf(std::string_view text, std::string_view value);
+
 // The input as text.
 inline std::string_view AsText(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
