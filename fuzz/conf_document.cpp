@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "EngineLauncher/LightJson.h"
 #include "EngineLauncher/RemoteConf.h"
@@ -29,6 +30,25 @@ namespace {
 constexpr std::array<int, 5> kPlatforms = {0, 100, 700, 800, 500};
 // nullptr: the query raises; "absent": it answers no name.
 constexpr std::array<const char*, 6> kChannels = {nullptr, "absent", "", "taptap", "huawei", "store-x"};
+
+// The launcher's document handler on the body, on a fresh launcher that is never woken; the log
+// holds what it wrote.
+const std::vector<Fuzz::FuzzEnvironment::LogLine>& RunHandler(Fuzz::FuzzEnvironment& env, int platform,
+                                                              std::string_view body) {
+    auto* object = Engine::GameObject::Create("Launcher");
+    object->SetActive(false);
+    ReadyConfPeer handler(*object->AddComponent<ready>());
+    env.ClearLog();
+    handler.OnData(platform, body, Engine::DateTime::Now());
+    Engine::Object::Destroy(object);
+    return env.Log();
+}
+
+bool LogHolds(const std::vector<Fuzz::FuzzEnvironment::LogLine>& log, const std::string& value) {
+    return std::any_of(log.begin(), log.end(), [&value](const Fuzz::FuzzEnvironment::LogLine& line) {
+        return line.message.find(value) != std::string::npos;
+    });
+}
 
 }  // namespace
 
@@ -67,14 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env.CheckNoExceptionLogged();
     env.CheckNoSecretLoggedFrom(text);
 
-    auto* object = Engine::GameObject::Create("Launcher");
-    object->SetActive(false);
-    ReadyConfPeer handler(*object->AddComponent<ready>());
-    env.ClearLog();
-    handler.OnData(platform, Fuzz::AsText(data + 2, size - 2), Engine::DateTime::Now());
+    const std::string_view body = Fuzz::AsText(data + 2, size - 2);
+    // The secrets of the document the handler may log; a value that is one of the handler's own
+    // words ("LoadConf") stays in its lines when the document holds another value instead.
+    std::vector<std::string> secrets = Fuzz::SecretValuesIn(text);
+    secrets.emplace_back(Fuzz::kPlantedCipherKey);
+    secrets.emplace_back(Fuzz::kPlantedCipherIv);
+    std::erase_if(secrets, [&](const std::string& secret) {
+        if (!LogHolds(RunHandler(env, platform, body), secret)) return false;
+        return LogHolds(RunHandler(env, platform, Fuzz::WithTwinOf(body, secret)), secret);
+    });
+    RunHandler(env, platform, body);
     env.CheckNoControlCharactersLogged(false);
     env.CheckNoExceptionLogged();
-    env.CheckNoSecretLoggedFrom(text);
+    env.CheckNoSecretLogged(secrets);
     // Off platform 700 the channel is never asked, so the handler's read is the one above.
     if (platform != 700) {
         const auto& log = env.Log();
