@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +109,13 @@ std::vector<std::string> SecretValuesIn(std::string_view text);
 // turned by 13, digits by 5), so that a document reads the same way with another secret. A
 // reader's message that still holds `value` for the twin text uses it as a word of its own.
 std::string WithTwinOf(std::string_view text, std::string_view value);
+
+// The secrets of `input` (SecretValuesIn), less those the road uses as words of its own, and the
+// planted cipher key and IV: `road` runs the road on a text, its lines landing in the log, and a
+// value still logged when the input holds a twin of it instead is the road's own word. The log
+// holds the lines of the road on `input` afterwards.
+std::vector<std::string> SecretsNotOwnWords(FuzzEnvironment& env, std::string_view input,
+                                            const std::function<void(std::string_view)>& road);
 
 // The input as text.
 inline std::string_view AsText(const uint8_t* data, size_t size) {

@@ -33,21 +33,13 @@ constexpr std::array<const char*, 6> kChannels = {nullptr, "absent", "", "taptap
 
 // The launcher's document handler on the body, on a fresh launcher that is never woken; the log
 // holds what it wrote.
-const std::vector<Fuzz::FuzzEnvironment::LogLine>& RunHandler(Fuzz::FuzzEnvironment& env, int platform,
-                                                              std::string_view body) {
+void RunHandler(Fuzz::FuzzEnvironment& env, int platform, std::string_view body) {
     auto* object = Engine::GameObject::Create("Launcher");
     object->SetActive(false);
     ReadyConfPeer handler(*object->AddComponent<ready>());
     env.ClearLog();
     handler.OnData(platform, body, Engine::DateTime::Now());
     Engine::Object::Destroy(object);
-    return env.Log();
-}
-
-bool LogHolds(const std::vector<Fuzz::FuzzEnvironment::LogLine>& log, const std::string& value) {
-    return std::any_of(log.begin(), log.end(), [&value](const Fuzz::FuzzEnvironment::LogLine& line) {
-        return line.message.find(value) != std::string::npos;
-    });
 }
 
 }  // namespace
@@ -88,16 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env.CheckNoSecretLoggedFrom(text);
 
     const std::string_view body = Fuzz::AsText(data + 2, size - 2);
-    // The secrets of the document the handler may log; a value that is one of the handler's own
-    // words ("LoadConf") stays in its lines when the document holds another value instead.
-    std::vector<std::string> secrets = Fuzz::SecretValuesIn(text);
-    secrets.emplace_back(Fuzz::kPlantedCipherKey);
-    secrets.emplace_back(Fuzz::kPlantedCipherIv);
-    std::erase_if(secrets, [&](const std::string& secret) {
-        if (!LogHolds(RunHandler(env, platform, body), secret)) return false;
-        return LogHolds(RunHandler(env, platform, Fuzz::WithTwinOf(body, secret)), secret);
-    });
-    RunHandler(env, platform, body);
+    const std::vector<std::string> secrets = Fuzz::SecretsNotOwnWords(
+        env, body, [&env, platform](std::string_view text) { RunHandler(env, platform, text); });
     env.CheckNoControlCharactersLogged(false);
     env.CheckNoExceptionLogged();
     env.CheckNoSecretLogged(secrets);

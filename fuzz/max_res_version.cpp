@@ -99,13 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The launcher is never woken, so what the handler starts next (the version list's fetch,
     // or the game load) is refused on the inactive object.
-    auto* object = Engine::GameObject::Create("Launcher");
-    object->SetActive(false);
-    auto* launcher = object->AddComponent<ready>();
-    ReadyLookupPeer lookup(*launcher);
-    lookup.ResVersion() = 1000;
-    env.ClearLog();
-    lookup.OnLoadSuitableResVersionSuccess(text);
+    const auto handler = [](std::string_view body) {
+        auto* object = Engine::GameObject::Create("Launcher");
+        object->SetActive(false);
+        ReadyLookupPeer lookup(*object->AddComponent<ready>());
+        lookup.ResVersion() = 1000;
+        lookup.OnLoadSuitableResVersionSuccess(body);
+        Engine::Object::Destroy(object);
+    };
+    const std::vector<std::string> secrets = Fuzz::SecretsNotOwnWords(env, text, handler);
     const std::vector<uint8_t> body(text.begin(), text.end());
     const std::optional<int> fromBody =
         ready::ReadMaxResVersion(CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body)).value_or(""));
@@ -113,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the handler's update failure disagrees with the version the body holds");
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);
-    env.CheckNoSecretLoggedFrom(text);
+    env.CheckNoSecretLogged(secrets);
     return 0;
 }

@@ -33,18 +33,21 @@ bool UpdateFailureLogged(const Fuzz::FuzzEnvironment& env) {
 // package (or one the reader refuses) is an update failure; a found package of some size goes on
 // to the download, which fails later, not here.
 void CheckHandler(Fuzz::FuzzEnvironment& env, std::span<const uint8_t> document, int current, bool goesOn) {
-    auto* object = Engine::GameObject::Create("Launcher");
-    object->SetActive(false);
-    auto* launcher = object->AddComponent<ready>();
-    ReadyLookupPeer lookup(*launcher);
-    env.ClearLog();
+    const auto handler = [current](std::string_view text) {
+        auto* object = Engine::GameObject::Create("Launcher");
+        object->SetActive(false);
+        ReadyLookupPeer lookup(*object->AddComponent<ready>());
+        lookup.OnLoadResVersionByStepUpdateSuccess(current, 1005, "https://cdn.test/ResVersion1005.xml",
+                                                   text);
+        Engine::Object::Destroy(object);
+    };
     const std::string_view body(reinterpret_cast<const char*>(document.data()), document.size());
-    lookup.OnLoadResVersionByStepUpdateSuccess(current, 1005, "https://cdn.test/ResVersion1005.xml", body);
+    const std::vector<std::string> secrets = Fuzz::SecretsNotOwnWords(env, body, handler);
     Fuzz::Check(UpdateFailureLogged(env) == !goesOn,
                 "the handler's update failure disagrees with the lookup");
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);
-    env.CheckNoSecretLoggedFrom(body);
+    env.CheckNoSecretLogged(secrets);
 }
 
 }  // namespace
