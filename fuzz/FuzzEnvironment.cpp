@@ -167,6 +167,13 @@ void FuzzEnvironment::CheckNoSecretLogged(const std::vector<std::string>& secret
     }
 }
 
+void FuzzEnvironment::CheckNoSecretLoggedFrom(std::string_view input) const {
+    std::vector<std::string> secrets = SecretValuesIn(input);
+    secrets.emplace_back(kPlantedCipherKey);
+    secrets.emplace_back(kPlantedCipherIv);
+    CheckNoSecretLogged(secrets);
+}
+
 void FuzzEnvironment::CheckNoControlCharactersLogged(bool allowLineBreaks) const {
     for (const LogLine& line : log_) {
         for (char c : line.message) {
@@ -232,6 +239,55 @@ std::vector<std::string> SecretValuesIn(std::string_view text) {
         }
         secrets.emplace_back(value);
     }
+    return secrets;
+}
+
+std::string WithTwinOf(std::string_view text, std::string_view value) {
+    std::string twin(value);
+    for (char& c : twin) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>('a' + (c - 'a' + 13) % 26);
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>('A' + (c - 'A' + 13) % 26);
+        else if (c >= '0' && c <= '9')
+            c = static_cast<char>('0' + (c - '0' + 5) % 10);
+    }
+    std::string result(text);
+    if (value.empty()) return result;
+    for (size_t at = result.find(value); at != std::string::npos; at = result.find(value, at + twin.size())) {
+        result.replace(at, value.size(), twin);
+    }
+    return result;
+}
+
+std::vector<std::string> SecretsNotOwnWords(FuzzEnvironment& env, std::string_view input,
+                                            const std::function<void(std::string_view)>& road) {
+    const auto logged = [&env](const std::string& value) {
+        return std::any_of(env.Log().begin(), env.Log().end(),
+                           [&value](const FuzzEnvironment::LogLine& line) {
+                               return line.message.find(value) != std::string::npos;
+                           });
+    };
+    std::vector<std::string> secrets = SecretValuesIn(input);
+    env.ClearLog();
+    road(input);
+    std::vector<std::string> own;
+    for (const std::string& secret : secrets) {
+        if (logged(secret)) own.push_back(secret);
+    }
+    for (const std::string& secret : own) {
+        env.ClearLog();
+        road(WithTwinOf(input, secret));
+        if (logged(secret)) std::erase(secrets, secret);
+    }
+    if (!own.empty()) {
+        env.ClearLog();
+        road(input);
+    }
+    // The planted key and IV are never the road's own words: they come from the settings, not
+    // from the input, so a twin input leaves them where they were.
+    secrets.emplace_back(kPlantedCipherKey);
+    secrets.emplace_back(kPlantedCipherIv);
     return secrets;
 }
 

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,8 @@ public:
     // Every check traps on failure, naming `what`.
     // No log line contains any of the values (empty values are skipped).
     void CheckNoSecretLogged(const std::vector<std::string>& secrets) const;
+    // No log line quotes the planted cipher key or IV, or a secret of the input (SecretValuesIn).
+    void CheckNoSecretLoggedFrom(std::string_view input) const;
     // No log line contains a control character (U+0000..U+001F, U+007F); outside text is quoted
     // with its control characters escaped. `allowLineBreaks` admits "\n" and "\t", which some
     // multi-line reports lay out themselves.
@@ -101,6 +104,18 @@ inline void Check(bool condition, std::string_view what) {
 // out: they would match constant log text by chance. A run that also appears elsewhere in the
 // text is left out too, since the same characters may stand in a field that is not secret.
 std::vector<std::string> SecretValuesIn(std::string_view text);
+
+// The text with every copy of `value` replaced by a twin of the same length and shape (letters
+// turned by 13, digits by 5), so that a document reads the same way with another secret. A
+// reader's message that still holds `value` for the twin text uses it as a word of its own.
+std::string WithTwinOf(std::string_view text, std::string_view value);
+
+// The secrets of `input` (SecretValuesIn), less those the road uses as words of its own, and the
+// planted cipher key and IV: `road` runs the road on a text, its lines landing in the log, and a
+// value still logged when the input holds a twin of it instead is the road's own word. The log
+// holds the lines of the road on `input` afterwards.
+std::vector<std::string> SecretsNotOwnWords(FuzzEnvironment& env, std::string_view input,
+                                            const std::function<void(std::string_view)>& road);
 
 // The input as text.
 inline std::string_view AsText(const uint8_t* data, size_t size) {

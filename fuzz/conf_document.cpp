@@ -3,19 +3,27 @@
 // platform and a channel answer picked by the first two bytes (the channel query may raise).
 // The read never raises, always ends with a result code, keeps a configuration only on code 0,
 // refuses nesting beyond the cap (so nothing recurses with the input's depth) and logs no control
-// characters.
+// characters. The same body then goes through the launcher's document handler itself, on a
+// launcher that is never woken: it raises nothing into the player, quotes no secret, and reports
+// a failure code exactly when the read gives one.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "EngineLauncher/LightJson.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/ready.h"
+#include "Platform/Engine/DateTime.h"
+#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/JsonReader.h"
 #include "Platform/Engine/Utf8.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "tests/EngineLauncher/ReadyConfPeer.h"
 
 namespace {
 
@@ -23,11 +31,22 @@ constexpr std::array<int, 5> kPlatforms = {0, 100, 700, 800, 500};
 // nullptr: the query raises; "absent": it answers no name.
 constexpr std::array<const char*, 6> kChannels = {nullptr, "absent", "", "taptap", "huawei", "store-x"};
 
+// The launcher's document handler on the body, on a fresh launcher that is never woken; the log
+// holds what it wrote.
+void RunHandler(Fuzz::FuzzEnvironment& env, int platform, std::string_view body) {
+    auto* object = Engine::GameObject::Create("Launcher");
+    object->SetActive(false);
+    ReadyConfPeer handler(*object->AddComponent<ready>());
+    env.ClearLog();
+    handler.OnData(platform, body, Engine::DateTime::Now());
+    Engine::Object::Destroy(object);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Begin();
     const int platform = kPlatforms[data[0] % kPlatforms.size()];
     const char* channel = kChannels[data[1] % kChannels.size()];
     const RemoteConf::ChannelQuery query = [channel]() -> std::optional<std::string> {
@@ -57,5 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "a document beyond the cap was read");
     }
     env.CheckNoControlCharactersLogged(false);
+    env.CheckNoExceptionLogged();
+    env.CheckNoSecretLoggedFrom(text);
+
+    const std::string_view body = Fuzz::AsText(data + 2, size - 2);
+    const std::vector<std::string> secrets = Fuzz::SecretsNotOwnWords(
+        env, body, [&env, platform](std::string_view text) { RunHandler(env, platform, text); });
+    env.CheckNoControlCharactersLogged(false);
+    env.CheckNoExceptionLogged();
+    env.CheckNoSecretLogged(secrets);
+    // Off platform 700 the channel is never asked, so the handler's read is the one above.
+    if (platform != 700) {
+        const auto& log = env.Log();
+        const bool failed =
+            std::any_of(log.begin(), log.end(), [](const Fuzz::FuzzEnvironment::LogLine& line) {
+                return line.message.find("LoadConf Error By Code Error") != std::string::npos;
+            });
+        Fuzz::Check(failed == (conf.errCode != 0), "the handler's failure disagrees with the read's code");
+    }
     return 0;
 }

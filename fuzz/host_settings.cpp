@@ -39,22 +39,6 @@ std::string ErrorLineFor(std::string_view text, const std::filesystem::path& fil
     return {};
 }
 
-// The text with every copy of `value` replaced by a twin of the same length and shape (letters
-// turned by 13, digits by 5), so the document reads the same way with another secret.
-std::string WithTwinOf(std::string_view text, std::string_view value) {
-    std::string twin(value);
-    for (char& c : twin) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>('a' + (c - 'a' + 13) % 26);
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>('A' + (c - 'A' + 13) % 26);
-        else if (c >= '0' && c <= '9') c = static_cast<char>('0' + (c - '0' + 5) % 10);
-    }
-    std::string result(text);
-    for (size_t at = result.find(value); at != std::string::npos; at = result.find(value, at + twin.size())) {
-        result.replace(at, value.size(), twin);
-    }
-    return result;
-}
-
 // The texts of the secret settings, when the input holds them.
 std::vector<std::string> SecretsOf(std::string_view text) {
     std::vector<std::string> secrets = Fuzz::SecretValuesIn(text);
@@ -93,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (line.find(secret) == std::string::npos) continue;
             // A secret that happens to be one of the reader's own words ("syntax") is still in
             // the line when the document holds another secret; a quoted one is not.
-            const std::string twinLine = ErrorLineFor(WithTwinOf(text, secret), file);
+            const std::string twinLine = ErrorLineFor(Fuzz::WithTwinOf(text, secret), file);
             Fuzz::Check(twinLine.find(secret) != std::string::npos, "a settings error quotes a secret");
         }
     }

@@ -13,16 +13,29 @@
 
 namespace {
 
+// The reader's error for the answer the Java side holds now, or "" when it reads.
 template <class T>
-void ReadAs(const std::vector<std::string>& secrets) {
+std::string ErrorOf() {
     try {
         Velkin::Platform::Native::GetParameters<T>();
     } catch (const Velkin::Core::JsonReaderException& error) {
-        const std::string message = error.what();
-        for (const std::string& secret : secrets) {
-            Fuzz::Check(message.find(secret) == std::string::npos,
-                        "the reader's error quotes a secret value");
-        }
+        return error.what();
+    }
+    return {};
+}
+
+template <class T>
+void ReadAs(Fuzz::FuzzEnvironment& env, const std::string& text, const std::vector<std::string>& secrets) {
+    const std::string message = ErrorOf<T>();
+    for (const std::string& secret : secrets) {
+        if (message.find(secret) == std::string::npos) continue;
+        // A secret that happens to be one of the reader's own words ("syntax") stays in the
+        // message when the answer holds another secret; a quoted one does not.
+        env.Sdk().SetParametersText(Fuzz::WithTwinOf(text, secret));
+        const std::string twinMessage = ErrorOf<T>();
+        env.Sdk().SetParametersText(text);
+        Fuzz::Check(twinMessage.find(secret) != std::string::npos,
+                    "the reader's error quotes a secret value");
     }
 }
 
@@ -34,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> secrets = Fuzz::SecretValuesIn(text);
     env.Sdk().SetParametersText(text);
 
-    ReadAs<Velkin::Core::SentryManager::Parameters>(secrets);
-    ReadAs<Velkin::Core::ThinkingDataManager::Parameters>(secrets);
+    ReadAs<Velkin::Core::SentryManager::Parameters>(env, text, secrets);
+    ReadAs<Velkin::Core::ThinkingDataManager::Parameters>(env, text, secrets);
 
     env.CheckNoExceptionLogged();
     env.CheckNoSecretLogged(secrets);

@@ -26,7 +26,7 @@ const std::array<std::optional<std::string>, 4> kVariants = {std::nullopt, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    Fuzz::FuzzEnvironment::Once();
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Once();
     const std::optional<std::string>& variant = kVariants[data[0] % kVariants.size()];
     const std::string text = Engine::Utf8::Decode(Fuzz::AsText(data + 1, size - 1));
 
@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (...) {
         Fuzz::Fail("the store-document choice raised");
     }
+    env.CheckNoExceptionLogged();
+    env.CheckNoControlCharactersLogged(false);
+    env.CheckNoSecretLoggedFrom(text);
     if (Engine::JsonReader::FindTooDeep(text, LightJson::kMaxDepth)) {
         Fuzz::Check(!choice, "a document beyond the depth cap chose something");
     }

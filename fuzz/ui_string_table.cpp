@@ -1,7 +1,8 @@
 // The UI-string text through the launcher's table reader. Whatever the text, the reader keeps
 // the first text of each key, and no key or text it stores still holds what the reader removes:
 // carriage returns, the line break markers, a key's '=' or a line feed in a key, white space at
-// a key's ends.
+// a key's ends. The same text as the UI-string asset the launcher loads at start-up then gives
+// each key's text through the launcher's lookup, the language's "_3" key first.
 
 #include <cstdint>
 #include <string>
@@ -9,11 +10,14 @@
 #include <unordered_map>
 
 #include "EngineLauncher/ready.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Resources.h"
 #include "Platform/Engine/TextUtil.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "tests/EngineLauncher/ReadyTestPeer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Fuzz::FuzzEnvironment::Once();
+    Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Begin();
     const std::string_view text = Fuzz::AsText(data, size);
     std::unordered_map<std::string, std::string> table;
     ready::ParseUIString(text, table);
@@ -30,5 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto first = table;
     ready::ParseUIString(text, table);
     Fuzz::Check(table == first, "a second read changed the table");
+
+    // The launcher's own road: the asset, its loader and the lookup.
+    Fuzz::WriteFile(env.ResourcesPath() / "UIString.txt", text);
+    auto* object = Engine::GameObject::Create("Launcher");
+    object->SetActive(false);
+    auto* launcher = object->AddComponent<ready>();
+    launcher->assetUIString = Engine::Resources::Load<Engine::TextAsset>("UIString").get();
+    Fuzz::Check(launcher->assetUIString.get() != nullptr && launcher->assetUIString.get()->text() == text,
+                "the UI-string asset does not hold the file's text");
+    ReadyTestPeer::InitUIString(*launcher);
+    for (const auto& [key, value] : table) {
+        const bool suffixed = key.size() > 2 && key.compare(key.size() - 2, 2, "_3") == 0;
+        const std::string base = suffixed ? key.substr(0, key.size() - 2) : key;
+        if (!suffixed && table.count(key + "_3") != 0) continue;
+        Fuzz::Check(launcher->GetStringByKey(base) == value,
+                    "the launcher's lookup does not give the key's text");
+    }
+    env.CheckNoExceptionLogged();
+    env.CheckNoControlCharactersLogged(false);
+    env.CheckNoSecretLoggedFrom(text);
     return 0;
 }

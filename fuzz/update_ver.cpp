@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Check(std::filesystem::exists(versionDir) == fromFile.has_value(),
                 "the version folder was kept or deleted against the file's verdict");
     env.CheckNoExceptionLogged();
+    env.CheckNoSecretLoggedFrom(input);
     env.CheckNoControlCharactersLogged(false);
     return 0;
 }

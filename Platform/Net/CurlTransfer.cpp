@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "Platform/Engine/ServerCertificatePolicy.h"
 #include "Platform/Net/NetSettings.h"
@@ -29,6 +30,31 @@ std::string_view Trim(std::string_view text) {
            (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
+}
+
+struct StatusLineParts {
+    long code = 0;
+    std::string_view reason;
+};
+
+// A status line in the strict form: "HTTP/", a version of digits and dots, one blank, three
+// digits, then the end or a blank and the reason phrase. Nothing for any other line.
+std::optional<StatusLineParts> ReadStrictStatusLine(std::string_view line) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (line.substr(0, 5) != "HTTP/") return std::nullopt;
+    size_t at = 5;
+    while (at < line.size() && (digit(line[at]) || line[at] == '.')) ++at;
+    if (at == 5 || at >= line.size() || line[at] != ' ') return std::nullopt;
+    ++at;
+    if (line.size() < at + 3) return std::nullopt;
+    StatusLineParts parts;
+    for (size_t end = at + 3; at < end; ++at) {
+        if (!digit(line[at])) return std::nullopt;
+        parts.code = parts.code * 10 + (line[at] - '0');
+    }
+    if (at < line.size() && line[at] != ' ' && line[at] != '\t') return std::nullopt;
+    parts.reason = Trim(line.substr(at));
+    return parts;
 }
 
 // The slot of an SSL context that points back at the transfer whose connection it verifies.
@@ -176,6 +202,7 @@ std::string CurlTransfer::failureText() const {
         return text;
     }
     if (downgradeRefused_) return "A redirect from https to http was refused";
+    if (statusLineRefused_) return "The server's status line is malformed";
     if (result_ == CURLE_OK) return {};
     if (errorBuffer_[0] != '\0') return errorBuffer_;
     return curl_easy_strerror(result_);
@@ -197,24 +224,23 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     auto* transfer = static_cast<CurlTransfer*>(self);
     const size_t length = size * count;
     const std::string_view line = Trim(std::string_view(data, length));
-    if (line.substr(0, 5) == "HTTP/") {
+    // libcurl takes a line that starts with the protocol name in any letter case as a status
+    // line, and one it cannot read as "200". Such a line starts a new response here too, and
+    // only the strict form "HTTP/<version> <three digits>[ <reason>]" is taken: anything else
+    // fails the transfer, so that no client takes an unreadable answer for a success.
+    if (line.size() >= 5 && EqualsIgnoreCase(line.substr(0, 5), "HTTP/")) {
         // A new response (after a redirect or an interim answer) replaces the one before.
         transfer->headers_.clear();
         transfer->statusLine_ = std::string(line);
         transfer->status_ = 0;
         transfer->reason_.clear();
-        const size_t first = line.find(' ');
-        if (first != std::string_view::npos) {
-            std::string_view rest = line.substr(first + 1);
-            const size_t second = rest.find(' ');
-            const std::string_view code = rest.substr(0, second);
-            for (char c : code) {
-                if (c < '0' || c > '9') break;
-                transfer->status_ = transfer->status_ * 10 + (c - '0');
-            }
-            if (second != std::string_view::npos)
-                transfer->reason_ = std::string(Trim(rest.substr(second + 1)));
+        const std::optional<StatusLineParts> parts = ReadStrictStatusLine(line);
+        if (!parts) {
+            transfer->statusLineRefused_ = true;
+            return 0;
         }
+        transfer->status_ = parts->code;
+        transfer->reason_ = std::string(parts->reason);
         return length;
     }
     const size_t colon = line.find(':');

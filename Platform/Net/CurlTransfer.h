@@ -8,7 +8,8 @@
 // transfer allows http and https only, for the request and for redirects, refuses a redirect
 // from https to http (also one that follows a redirect from http to https), verifies the
 // server's certificate chain and host name against the CA bundle setting, and asks the
-// process-wide certificate policy about the result; a refused certificate fails the transfer.
+// process-wide certificate policy about the result; a refused certificate fails the transfer,
+// and so does a status line not in the strict "HTTP/<version> <three digits>" form.
 
 #include <curl/curl.h>
 
@@ -101,6 +102,7 @@ private:
     // http was stopped for it.
     bool reachedHttps_ = false;
     bool downgradeRefused_ = false;
+    bool statusLineRefused_ = false;
     std::unique_ptr<curl_slist, SlistDeleter> noCacheHeaders_;
     // One record per TLS connection this transfer opened; freed after the easy handle.
     std::vector<std::unique_ptr<Verification>> verifications_;
