@@ -38,7 +38,8 @@ struct StatusLineParts {
 };
 
 // A status line in the strict form: "HTTP/", a version of digits and dots, one blank, three
-// digits, then the end or a blank and the reason phrase. Nothing for any other line.
+// digits of a code from 100 on, then the end or a blank and the reason phrase. Nothing for any
+// other line (a code below 100 would read as "no answer" and pass for a success).
 std::optional<StatusLineParts> ReadStrictStatusLine(std::string_view line) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (line.substr(0, 5) != "HTTP/") return std::nullopt;
@@ -52,6 +53,7 @@ std::optional<StatusLineParts> ReadStrictStatusLine(std::string_view line) {
         if (!digit(line[at])) return std::nullopt;
         parts.code = parts.code * 10 + (line[at] - '0');
     }
+    if (parts.code < 100) return std::nullopt;
     if (at < line.size() && line[at] != ' ' && line[at] != '\t') return std::nullopt;
     parts.reason = Trim(line.substr(at));
     return parts;

@@ -84,6 +84,8 @@ const struct {
     {"HTTP/1.1 299", 299, "", "", "body"},
     {"HTTp/1.1 500 Internal Server Error", 0, kRefused, "", ""},
     {"http/1.1 404 Not Found", 0, kRefused, "", ""},
+    {"HTTP/21. 000 OK", 0, kRefused, "", ""},
+    {"HTTP/1.1 099 Early", 0, "Unsupported response code in HTTP response", "", ""},
     {"HTTP/1.1 99999999999999999999999 OK", 0, "Unsupported response code in HTTP response", "", ""},
     {"HTTP/ 200 OK", 0, "Unsupported HTTP version in response", "", ""},
 };
