@@ -20,6 +20,7 @@
 // raw pointer.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -183,6 +184,9 @@ public:
     // The resource version an Update.ver text gives for the app version; absent when the text is
     // malformed or names another app version (the folder is then dropped).
     static std::optional<int> ReadUpdateVer(std::string_view text, std::string_view appVersion);
+    // The resource version the Update.ver file at `file` gives for this app version; absent when
+    // it is missing, unreadable, malformed or for another app version.
+    std::optional<int> ReadVersionFile(const std::filesystem::path& file) const;
 
     // ---- Loading bar and progress (readyLoading.cpp) ----------------------------------------
     void ShowUILoading(int step);
@@ -578,10 +582,11 @@ private:
                               int nResPackageSize);
     Engine::Routine OnCompressPackage(int nServerResVersion, std::string strResPackagePath);
     // Stages the version folder, unpacks the package into it through the signed entry and swaps
-    // it in; the unpack result (-99 when the library could not be called, -18 when the
-    // launcher's own file work failed).
-    int UnCompressIntoVersionDir(const std::string& strResPackagePath);
-    void OnCompressPackageDone(int nServerResVersion, int result);
+    // it in once its Update.ver reaches `nServerResVersion`; the unpack result (-99 when the
+    // library could not be called, -18 when the launcher's own file work failed, -10 when the
+    // staged version is below the newest). Every failure leaves the version folder untouched.
+    int UnCompressIntoVersionDir(const std::string& strResPackagePath, int nServerResVersion);
+    void OnCompressPackageDone(int result);
     void CheckUpdateResSuccess();
     void OnNewVersionCompressFail(int nErrorCode);
     void OnConfirmFixClient();

@@ -18,6 +18,7 @@
 #include "EngineLauncher/CI.h"
 #include "EngineLauncher/NativeUnpackLibrary.h"
 #include "EngineLauncher/UpdateSettings.h"
+#include "EngineLauncher/VersionFolderSwap.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Caching.h"
@@ -68,7 +69,8 @@ std::string EncodePathSegment(const std::string& name) {
 }
 
 // Appends one fragment to the package file, opened and closed for this fragment only. A link in
-// the file's place is not followed.
+// the file's place is not followed. Nothing here is flushed: a power cut can only shorten or empty
+// the file, and the package's size and signature are checked before anything of it is used.
 bool AppendFragment(const std::string& path, std::span<const uint8_t> fragment, std::string& problem) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -362,12 +364,12 @@ Engine::Routine ready::OnCompressPackage(int nServerResVersion, std::string strR
     TipStepByKey(KEY_UPDATERESCOMPRESS);
     // The message gets one frame to be drawn before the unpack blocks the main thread.
     co_await Engine::NextFrame();
-    const int result = UnCompressIntoVersionDir(strResPackagePath);
+    const int result = UnCompressIntoVersionDir(strResPackagePath, nServerResVersion);
     co_await Engine::NextFrame();
-    OnCompressPackageDone(nServerResVersion, result);
+    OnCompressPackageDone(result);
 }
 
-int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
+int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath, int nServerResVersion) {
     const fs::path versionDir = PersistentPath(STR_VERSION_DIR);
     const fs::path stagingDir = PersistentPath(STR_VERSION_STAGING_DIR);
     std::string problem;
@@ -375,6 +377,7 @@ int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
         LogFileWorkFailure("remove the earlier staging folder", problem);
         return FC_ERR_WRITE;
     }
+    // Every failure before the exchange ends here: the version folder was never touched.
     auto discardStaging = [&stagingDir] {
         std::string ignored;
         if (!RemoveTree(stagingDir, ignored)) LogFileWorkFailure("remove the staging folder", ignored);
@@ -401,24 +404,28 @@ int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
         discardStaging();
         return result;
     }
+    // The version the staged folder vouches for, read before it replaces anything: a package
+    // that would land below the newest version leaves the installed one in place.
+    const std::optional<int> staged = ReadVersionFile(stagingDir / "Update.ver");
+    if (!staged || *staged < nServerResVersion) {
+        discardStaging();
+        return kUnpackVersionTooOld;
+    }
 
     if (!AppliedManifests::Keep(stagingDir, &problem)) {
         LogFileWorkFailure("keep the package manifest", problem);
         discardStaging();
         return FC_ERR_WRITE;
     }
-    // One rename makes the new folder the version folder: an interruption leaves the old one or
-    // the new one, and a staging folder that the next start removes.
-    const bool exchange = Exists(versionDir);
-    const int renamed =
-        exchange ? ::renameat2(AT_FDCWD, stagingDir.c_str(), AT_FDCWD, versionDir.c_str(), RENAME_EXCHANGE)
-                 : ::rename(stagingDir.c_str(), versionDir.c_str());
-    if (renamed != 0) {
-        LogFileWorkFailure("swap in the staging folder", std::strerror(errno));
+    // One rename makes the new folder the version folder, flushed before and after: an
+    // interruption or a power cut leaves the old one or the new one, and a staging folder that
+    // the next start removes.
+    if (!VersionFolderSwap::Exchange(stagingDir, versionDir, &problem)) {
+        LogFileWorkFailure("swap in the staging folder", problem);
         discardStaging();
         return FC_ERR_WRITE;
     }
-    if (exchange && !RemoveTree(stagingDir, problem)) {
+    if (!RemoveTree(stagingDir, problem)) {
         // The next start removes it; the new version folder is in place already.
         LogUtils::LogWarning("OnUnCompressPackage: cannot remove the replaced version folder: " +
                              Engine::LogText::Escape(problem));
@@ -426,19 +433,16 @@ int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
     return result;
 }
 
-void ready::OnCompressPackageDone(int nServerResVersion, int result) {
+void ready::OnCompressPackageDone(int result) {
     HideTipStep();
     RemoveNewVersionUpdateDir();
     if (result <= 0) {
         OnNewVersionCompressFail(result);
         return;
     }
+    // The version was held to the newest one before the exchange; this reads what is in place.
     InitAndCheckResVersion();
-    if (ResVersion >= nServerResVersion) {
-        CheckUpdateResSuccess();
-    } else {
-        OnNewVersionCompressFail(kUnpackVersionTooOld);
-    }
+    CheckUpdateResSuccess();
 }
 
 void ready::CheckUpdateResSuccess() {
@@ -449,12 +453,11 @@ void ready::CheckUpdateResSuccess() {
 void ready::OnNewVersionCompressFail(int nErrorCode) {
     TDAnalyticsWrapper::Instance().UpdateResCompressFail(nErrorCode);
     RemoveNewVersionUpdateDir();
-    // Every unpack failure drops the version folder, as the next start expects: the device falls
-    // back to the built-in resources. A refused package never wrote into it (it was unpacked into
-    // the staging folder), so nothing of it is left either way.
-    DeleteNewVersionResDir();
-    // A retry asks for the package that leads on from what is really on disk.
-    InitAndCheckResVersion();
+    // The package was unpacked into the staging folder, which the unpack has thrown away already:
+    // the installed version folder and ResVersion stand as they were, so a failed newer package
+    // never costs the verified older one. (A folder that fails its own check is dropped by the
+    // version read at start; repair deletes everything.)
+    RemoveVersionStagingDir();
     HideUILoading();
     LogUtils::LogErrorFormat("EngineLauncherRes: Compress Resource Fail By Code {0}", nErrorCode);
     const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(nErrorCode)};

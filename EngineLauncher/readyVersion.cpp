@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "EngineLauncher/VersionFolderSwap.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/LogText.h"
@@ -74,6 +75,11 @@ std::optional<int> ready::ReadUpdateVer(std::string_view text, std::string_view 
     return Utils::GetInt(fields[1]);
 }
 
+std::optional<int> ready::ReadVersionFile(const std::filesystem::path& file) const {
+    const std::optional<std::string> text = ReadWholeFile(file);
+    return text ? ReadUpdateVer(*text, GetAppVersion()) : std::nullopt;
+}
+
 void ready::InitAndCheckResVersion() {
     if (const Engine::TextAsset* asset = assetVersion.get()) {
         if (std::optional<int> builtIn = ReadBuiltInResVersion(asset->text())) ResVersion = *builtIn;
@@ -85,9 +91,7 @@ void ready::InitAndCheckResVersion() {
     const auto status = std::filesystem::symlink_status(file, ec);
     if (std::filesystem::exists(status)) {
         // An unreadable file counts as malformed: the folder it vouches for cannot be trusted.
-        const std::optional<std::string> text = ReadWholeFile(file);
-        const std::optional<int> updated = text ? ReadUpdateVer(*text, GetAppVersion()) : std::nullopt;
-        if (updated) {
+        if (const std::optional<int> updated = ReadVersionFile(file)) {
             ResVersion = *updated;
         } else {
             DeleteNewVersionResDir();
@@ -116,13 +120,14 @@ void ready::DeleteNewVersionResDir() {
     if (RemoveVersionStagingDir()) {
         const std::filesystem::path staging =
             Engine::Application::persistentDataPath() + std::string(STR_VERSION_STAGING_DIR);
-        std::filesystem::rename(dir, staging, ec);
-        if (ec) {
+        // The rename is flushed before the removal starts, so a power cut cannot bring the
+        // half-removed folder back under its name.
+        std::string problem;
+        if (!VersionFolderSwap::MoveAside(dir, staging, &problem)) {
             LogUtils::LogError("DeleteNewVersionResDir cannot move the folder aside: " +
-                               Engine::LogText::Escape(ec.message()));
-        } else {
-            removed = staging;
+                               Engine::LogText::Escape(problem));
         }
+        if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec))) removed = staging;
     }
     ec.clear();
     // remove_all never follows links below the folder; it removes the links themselves.
