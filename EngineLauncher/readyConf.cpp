@@ -31,26 +31,6 @@ constexpr char kGetPlatformMethod[] = "GetPlatform";
 constexpr char kKeyLoadConfFail[] = "LoadConfFail";
 constexpr char kKeyYes[] = "Yes";
 
-// The channel name as one path segment: unreserved characters pass unchanged, every other byte
-// is written as %XX, so a channel can neither leave the path nor add a query to it.
-std::string PathSegment(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string segment;
-    for (const char c : text) {
-        const bool unreserved = Engine::TextUtil::IsLetter(c) || Engine::TextUtil::IsDigit(c) || c == '-' ||
-                                c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            segment += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            segment += '%';
-            segment += kHex[byte >> 4];
-            segment += kHex[byte & 0x0F];
-        }
-    }
-    return segment;
-}
-
 std::optional<std::string> ChannelName() { return ThirdPartyWrapper::Instance()->GetChannelName(); }
 
 // The full platform code of each listed channel; other channels take it from the configuration.
@@ -89,8 +69,9 @@ bool ready::IsPassVersionCheck() { return GetPlatform() == PLATFORM_CODE_GENERAL
 
 void ready::SetConfURLs(int platform) {
     if (platform == PLATFORM_CODE_VELKIN) {
-        strConfURL_ =
-            Engine::Format(STR_CONFCHANNEL_URL(), platform, PathSegment(ChannelName().value_or("")));
+        // The channel is one path segment: it can neither leave the path nor add a query.
+        strConfURL_ = Engine::Format(STR_CONFCHANNEL_URL(), platform,
+                                     Engine::TextUtil::PercentEncodeSegment(ChannelName().value_or("")));
     } else {
         strConfURL_ = Engine::Format(STR_CONF_URL(), platform);
     }

@@ -23,6 +23,7 @@
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Caching.h"
 #include "Platform/Engine/LogText.h"
+#include "Platform/Engine/TextUtil.h"
 #include "Platform/Net/HTTPRequest.h"
 #include "Platform/Unpack/TOOLUnCompress.h"
 #include "ThirdParty/Util/BasePlayerPrefs.h"
@@ -48,24 +49,6 @@ std::string PersistentPath(std::string_view suffix) {
 bool Exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
-}
-
-// Percent-encodes everything but the unreserved characters, so the name stays one segment.
-std::string EncodePathSegment(const std::string& name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
 }
 
 // Appends one fragment to the package file, opened and closed for this fragment only. A link in
@@ -163,7 +146,7 @@ struct PackageDownload {
 std::string ready::PackageURL(const std::string& strUpdateURL, int nServerResVersion,
                               const std::string& strResPackageName) {
     return fmt::format("{0}/{1:d}/{2}", strUpdateURL, nServerResVersion,
-                       EncodePathSegment(strResPackageName));
+                       Engine::TextUtil::PercentEncodeSegment(strResPackageName));
 }
 
 std::optional<int64_t> ready::AnnouncedLength(std::string_view header) {
