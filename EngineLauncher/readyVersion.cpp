@@ -1,14 +1,13 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "EngineLauncher/VersionFolderSwap.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/LogText.h"
+#include "Platform/Engine/WholeFile.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/Utils.h"
 
@@ -44,16 +43,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-// The whole file, or nothing when it cannot be read (a folder in its place, no permission).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
+// An Update.ver is one short line; anything near this size is not one.
+constexpr uint64_t kMaxVersionFileBytes = 64 * 1024;
 
 }  // namespace
 
@@ -76,7 +67,7 @@ std::optional<int> ready::ReadUpdateVer(std::string_view text, std::string_view 
 }
 
 std::optional<int> ready::ReadVersionFile(const std::filesystem::path& file) const {
-    const std::optional<std::string> text = ReadWholeFile(file);
+    const std::optional<std::string> text = Engine::WholeFile::Read(file, kMaxVersionFileBytes);
     return text ? ReadUpdateVer(*text, GetAppVersion()) : std::nullopt;
 }
 
