@@ -31,7 +31,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/TimedWindow.h"
 #include "Platform/Engine/AnimationCurve.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
@@ -406,32 +408,17 @@ private:
     std::unordered_map<std::string, std::string> dictManifest;
     int nPlatformCode = 0;
     int nFullPlatformCode = 0;
-    std::string m_strLimitAppVersion;
-    std::string m_strOptimizeAppVersion;
-    std::unordered_map<std::string, int> m_mapLimitResVersion;
-    std::string m_strReviewAppVersion;
-    std::string m_strAppStoreURL;
-    std::string m_strNewsURL;
-    std::string m_strChannelSwitchURL;
-    std::string m_strServerInfo;
-    std::vector<std::string> m_lstWhiteListIP;
-    std::vector<std::string> m_lstWhiteListAccount;
+    // The last configuration read completely (the windows' start and end default to the time of
+    // construction).
+    RemoteConf conf_;
     std::string m_ip;
     std::string strUpdateURL_;
     std::string strConfURL_;
     Engine::DateTime dateTimeServerRecv;
     Engine::DateTime dateTimeServerLocal;
-    bool IsMaintain = false;
-    std::string MaintainContent;
-    Engine::DateTime MaintainStart;
-    Engine::DateTime MaintainEnd;
     std::unique_ptr<ThirdParty::CBaseTimer> timerMaintain;
-    bool IsConfirmMaintain = false;
-    bool IsLoginBox = false;
-    std::string LoginBoxContent;
-    Engine::DateTime LoginBoxStart;
-    Engine::DateTime LoginBoxEnd;
-    bool IsConfirmLoginBox = false;
+    TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
+    TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
     int nResFailCount = 0;
     std::vector<Engine::WeakRef<Engine::Transform>> lstScaleTweenButton;
     Engine::AnimationCurve btCurve{{0.0f, 1.0f}, {0.08f, 1.1f}, {0.16f, 0.96f}, {0.24f, 1.0f}};
@@ -494,8 +481,6 @@ private:
     void LoadConfDone();
     void LoadConfFail(int errCode, const std::string& errorMsg);
     void SetFullPlatformCode(const std::string& channel, const RemoteConf& cfg);
-    // Copies a completely read configuration into the fields.
-    void ApplyConf(const RemoteConf& conf);
 
     // A tip or routine action bound to this component: it runs `action(*this)` while the
     // component lives and does nothing once it is gone.
@@ -508,10 +493,19 @@ private:
 
     // A scene object used without a test in the flow that is missing: logged once at error
     // level, then skipped.
-    void ReportMissing(const char* name);
+    void ReportMissing(const char* name) { missing_.Report(name); }
     // The label on a button's "txt" child; null (reported once) when the scene has none.
-    UILabel* ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name);
-    std::unordered_set<std::string> reportedMissing_;
+    UILabel* ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name) {
+        return missing_.ButtonLabel(button, name);
+    }
+    MissingSceneObjects missing_;
+    // The two timed windows' scene pieces.
+    TimedWindow::Scene MaintainScene() const {
+        return {goMaintain, scrollViewMaintain, lblMaintainContent, btnMaintainsYES};
+    }
+    TimedWindow::Scene LoginBoxScene() const {
+        return {goLoginBox, scrollViewLoginBox, lblLoginBoxContent, btnLoginBoxYES};
+    }
 
     // ---- ready.cpp ---------------------------------------------------------------------------
     // The two kit hooks, bound to this component through a WeakRef; the destructor clears a

@@ -122,38 +122,21 @@ void ready::OnLoadConfData(int platform, std::optional<std::vector<uint8_t>> bod
     dateTimeServerRecv = serverDate;
     dateTimeServerLocal = Engine::DateTime::Now();
     const std::string text = Engine::Utf8::Decode(std::span<const uint8_t>(*body));
-    const RemoteConf conf = RemoteConf::Read(text, platform, &ChannelName);
+    RemoteConf conf = RemoteConf::Read(text, platform, &ChannelName);
     if (conf.ip) m_ip = *conf.ip;
-    if (conf.errCode == 0 && conf.hasCfg) ApplyConf(conf);
-    if (conf.errCode != 0) {
-        const std::string message = Engine::Format("LoadConf Error By Code Error {0}", conf.errCode);
+    const int errCode = conf.errCode;
+    // A completely read configuration replaces the last one whole.
+    if (errCode == 0 && conf.hasCfg) {
+        if (conf.fullPlatformChannel) SetFullPlatformCode(*conf.fullPlatformChannel, conf);
+        conf_ = std::move(conf);
+    }
+    if (errCode != 0) {
+        const std::string message = Engine::Format("LoadConf Error By Code Error {0}", errCode);
         LogUtils::LogError(message);
-        LoadConfFail(conf.errCode, message);
+        LoadConfFail(errCode, message);
         return;
     }
     LoadConfDone();
-}
-
-void ready::ApplyConf(const RemoteConf& conf) {
-    m_strLimitAppVersion = conf.limitAppVersion;
-    m_strOptimizeAppVersion = conf.optimizeAppVersion;
-    m_mapLimitResVersion = conf.limitResVersion;
-    m_strReviewAppVersion = conf.reviewAppVersion;
-    m_strAppStoreURL = conf.appStoreURL;
-    m_strNewsURL = conf.newsURL;
-    m_strChannelSwitchURL = conf.channelSwitchURL;
-    if (conf.fullPlatformChannel) SetFullPlatformCode(*conf.fullPlatformChannel, conf);
-    m_strServerInfo = conf.serverInfo;
-    IsMaintain = conf.isMaintain;
-    MaintainContent = conf.maintainContent;
-    MaintainStart = conf.maintainStart;
-    MaintainEnd = conf.maintainEnd;
-    IsLoginBox = conf.isLoginBox;
-    LoginBoxContent = conf.loginBoxContent;
-    LoginBoxStart = conf.loginBoxStart;
-    LoginBoxEnd = conf.loginBoxEnd;
-    m_lstWhiteListIP = conf.whiteListIP;
-    m_lstWhiteListAccount = conf.whiteListAccount;
 }
 
 void ready::OnLoadConfError() {

@@ -21,7 +21,7 @@ void ready::StartStepByUpdateRes() {
         OnUpdateResSuccess();
         return;
     }
-    switch (CheckAppVersionGate(GetAppVersion(), m_strLimitAppVersion, m_strOptimizeAppVersion)) {
+    switch (CheckAppVersionGate(GetAppVersion(), conf_.limitAppVersion, conf_.optimizeAppVersion)) {
         case AppVersionGate::Forced:
             OnNewVersionBigVersionUpdate();
             break;
@@ -84,7 +84,7 @@ void ready::OnConfirmNewVersionBigVersionUpdate() {
 void ready::OnConfirmNewVersionBigVersionUpdateWithInside() {
     const Engine::WeakRef<ready> self(this);
     HttpGet(
-        this, m_strAppStoreURL,
+        this, conf_.appStoreURL,
         [self](std::optional<std::vector<uint8_t>> body, Engine::DateTime) {
             ready* launcher = self.get();
             if (launcher == nullptr) return;

@@ -65,7 +65,7 @@ void ready::OnLoadSuitableResVersionSuccess(Engine::MonoBehaviour* host,
         return;
     }
     const int nServerResVersion =
-        CapResVersion(*newest, m_mapLimitResVersion, GetAppVersion(), IsWhiteList());
+        CapResVersion(*newest, conf_.limitResVersion, GetAppVersion(), IsWhiteList());
     if (ResVersion < nServerResVersion) {
         OnLoadResVersionByStepUpdate(host, ResVersion, nServerResVersion);
         return;
