@@ -147,10 +147,6 @@ public:
     static constexpr char KEY_UPDATERESDOWNSYNC[] = "UpdateResDownSync";
     static constexpr char KEY_FIXCLIENT[] = "FixClient";
 
-    // Reads the UI-string text ("key = text" lines) into the table; keys already there keep
-    // their text. Pure, so that every reader of this outside text takes the same road.
-    static void ParseUIString(std::string_view text, std::unordered_map<std::string, std::string>& table);
-
     std::string GetStringByKey(const std::string& key) const;
     // Raises Engine::FormatException when the text's format items do not fit the arguments.
     std::string FormatStringByKey(const std::string& key, std::span<const Engine::FormatArg> args) const;
@@ -178,14 +174,6 @@ public:
     // Deletes the version folder with everything below it; links are removed, never followed.
     // A failure is logged. Returns normally in every case.
     void DeleteNewVersionResDir();
-    // -1 when the base version is newer than the target, 1 when it is older, 0 when equal;
-    // components compare numerically, missing or non-numeric ones count as 0.
-    static int CompareVersion(const std::string& strVersionBase, const std::string& strVersionTarget);
-    // The value of the last "ResVersion=" line of the built-in version text, if any.
-    static std::optional<int> ReadBuiltInResVersion(std::string_view text);
-    // The resource version an Update.ver text gives for the app version; absent when the text is
-    // malformed or names another app version (the folder is then dropped).
-    static std::optional<int> ReadUpdateVer(std::string_view text, std::string_view appVersion);
     // The resource version the Update.ver file at `file` gives for this app version; absent when
     // it is missing, unreadable, malformed or for another app version.
     std::optional<int> ReadVersionFile(const std::filesystem::path& file) const;
@@ -269,52 +257,11 @@ public:
     enum class AppVersionGate { None, Forced, Optional };
     static AppVersionGate CheckAppVersionGate(const std::string& appVersion, const std::string& limit,
                                               const std::string& optimize);
-    // The update instruction a store-update document gives the app variant: the last entry for
-    // the variant when it has a type, else the last entry without a variant (empty when none).
-    struct StoreUpdateChoice {
-        std::string type;
-        std::string data;
-    };
-    // Absent when the text is not a JSON object with "PlatformInfo_update" (nothing is done then);
-    // the variant is asked for only once the document is one.
-    using VariantQuery = std::function<std::optional<std::string>()>;
-    static std::optional<StoreUpdateChoice> ChooseStoreUpdate(std::string_view document,
-                                                              const VariantQuery& variant);
-    // What a choice does: jump to a store (link, market package), open a page (URL), or show a
-    // message whose button quits (the text; empty means the common update text).
-    struct StoreUpdateAction {
-        enum class Kind { JumpToAppStore, OpenURL, Message };
-        Kind kind = Kind::Message;
-        std::string first;
-        std::string second;
-    };
-    static StoreUpdateAction StoreUpdateActionFor(const StoreUpdateChoice& choice);
     // (gates: public section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // "?t=" and the current Unix time in whole seconds (32 bits), for URLs no cache may answer.
     std::string GetRandomParam() const;
-    // The newest resource version a "MaxResVersion.txt" text gives (its second ',' field once
-    // trailing white space and every line break are gone); absent when there is no second field
-    // or it is empty or not an integer.
-    static std::optional<int> ReadMaxResVersion(std::string_view text);
-    // The newest version after the per-app-version cap: a cap from 1000 up to the newest version
-    // replaces it, unless the player is white-listed.
-    static int CapResVersion(int nServerResVersion, const std::unordered_map<std::string, int>& caps,
-                             const std::string& appVersion, bool whiteListed);
-    // The package of a version list that starts from the current version: the first direct child
-    // of the root's first direct "AppName" child whose "id" is the version's decimal text.
-    struct ResPackageLookup {
-        enum class Result { Found, NoAppName, NoMatch, BadName };
-        Result result = Result::NoAppName;
-        std::string name;
-        int size = 0;
-    };
-    // Raises std::runtime_error for a document the XML reader rejects.
-    static ResPackageLookup FindResPackage(std::span<const uint8_t> document, int nCurResVersion);
-    // A package name that stays inside its folder: not empty, not "." or "..", and free of
-    // separators, NUL and other control characters.
-    static bool IsPlainFileName(std::string_view name);
     // (lookup: public section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------

@@ -19,6 +19,7 @@
 #include "EngineLauncher/NativeUnpackLibrary.h"
 #include "EngineLauncher/UpdateSettings.h"
 #include "EngineLauncher/VersionFolderSwap.h"
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Caching.h"
@@ -225,7 +226,7 @@ void ready::RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVers
                                  const std::string& strResPackageName, int nResPackageSize) {
     // The name comes from the content host: it must not lead the file out of the download folder.
     // The lookup refuses such names already; this stage does not rely on its caller.
-    if (!IsPlainFileName(strResPackageName)) {
+    if (!Launcher::IsPlainFileName(strResPackageName)) {
         LogUtils::LogError("RunDownloadUpdateRes: the package name is not a plain file name: " +
                            Engine::LogText::Escape(strResPackageName));
         CheckUpdateResFail();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Caching.h"
@@ -107,7 +108,7 @@ TEST_F(ReadyUpdateTest, ThePackageNameIsOneFileOfTheDownloadFolderAndOneSegmentO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ready::IsPlainFileName(c.name), c.plain);
+        EXPECT_EQ(Launcher::IsPlainFileName(c.name), c.plain);
         EXPECT_EQ(ready::PackageURL("https://h/u", 1005, c.name), c.url);
     }
 }
