@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/Engine/WholeFile.h"
 #include "ThirdParty/Wrapper/Utils.h"
 
 using ThirdParty::Extensions::Utils;
@@ -56,6 +57,13 @@ std::optional<int> ReadUpdateVer(std::string_view text, std::string_view appVers
     const std::vector<std::string_view> fields = Split(clean, ',');
     if (fields.size() < 2 || fields[0] != appVersion) return std::nullopt;
     return Utils::GetInt(fields[1]);
+}
+
+std::optional<int> ReadUpdateVerFile(const std::filesystem::path& file, std::string_view appVersion) {
+    // An Update.ver is one short line; anything near this size is not one.
+    constexpr uint64_t kMaxVersionFileBytes = 64 * 1024;
+    const std::optional<std::string> text = Engine::WholeFile::Read(file, kMaxVersionFileBytes);
+    return text ? ReadUpdateVer(*text, appVersion) : std::nullopt;
 }
 
 int CompareVersion(const std::string& strVersionBase, const std::string& strVersionTarget) {

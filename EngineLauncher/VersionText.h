@@ -6,6 +6,7 @@
 //   Launcher::ReadUpdateVer("1.2.3,1005", "1.2.3");            // 1005
 //   Launcher::CompareVersion("1.2.3", "1.10");                 // 1: the base is older
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ std::optional<int> ReadBuiltInResVersion(std::string_view text);
 // version; absent when the text is malformed or names another app version (the folder is then
 // dropped).
 std::optional<int> ReadUpdateVer(std::string_view text, std::string_view appVersion);
+
+// The same for the Update.ver file at `file`; absent also when it is missing, a link or
+// unreadable.
+std::optional<int> ReadUpdateVerFile(const std::filesystem::path& file, std::string_view appVersion);
 
 // -1 when the base version is newer than the target, 1 when it is older, 0 when equal;
 // components compare numerically, missing or non-numeric ones count as 0.

@@ -174,9 +174,6 @@ public:
     // Deletes the version folder with everything below it; links are removed, never followed.
     // A failure is logged. Returns normally in every case.
     void DeleteNewVersionResDir();
-    // The resource version the Update.ver file at `file` gives for this app version; absent when
-    // it is missing, unreadable, malformed or for another app version.
-    std::optional<int> ReadVersionFile(const std::filesystem::path& file) const;
 
     // ---- Loading bar and progress (readyLoading.cpp) ----------------------------------------
     void ShowUILoading(int step);
@@ -522,11 +519,6 @@ private:
                               const std::string& strResPackageDataURL, const std::string& strResPackagePath,
                               int nResPackageSize);
     Engine::Routine OnCompressPackage(int nServerResVersion, std::string strResPackagePath);
-    // Stages the version folder, unpacks the package into it through the signed entry and swaps
-    // it in once its Update.ver reaches `nServerResVersion`; the unpack result (-99 when the
-    // library could not be called, -18 when the launcher's own file work failed, -10 when the
-    // staged version is below the newest). Every failure leaves the version folder untouched.
-    int UnCompressIntoVersionDir(const std::string& strResPackagePath, int nServerResVersion);
     void OnCompressPackageDone(int result);
     void CheckUpdateResSuccess();
     void OnNewVersionCompressFail(int nErrorCode);

@@ -8,26 +8,11 @@
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/LogText.h"
-#include "Platform/Engine/WholeFile.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/Utils.h"
 
 using ThirdParty::Extensions::LogUtils;
 using ThirdParty::Extensions::Utils;
-
-namespace {
-
-// An Update.ver is one short line; anything near this size is not one.
-constexpr uint64_t kMaxVersionFileBytes = 64 * 1024;
-
-}  // namespace
-
-
-
-std::optional<int> ready::ReadVersionFile(const std::filesystem::path& file) const {
-    const std::optional<std::string> text = Engine::WholeFile::Read(file, kMaxVersionFileBytes);
-    return text ? Launcher::ReadUpdateVer(*text, GetAppVersion()) : std::nullopt;
-}
 
 void ready::InitAndCheckResVersion() {
     if (const Engine::TextAsset* asset = assetVersion.get()) {
@@ -40,7 +25,7 @@ void ready::InitAndCheckResVersion() {
     const auto status = std::filesystem::symlink_status(file, ec);
     if (std::filesystem::exists(status)) {
         // An unreadable file counts as malformed: the folder it vouches for cannot be trusted.
-        if (const std::optional<int> updated = ReadVersionFile(file)) {
+        if (const std::optional<int> updated = Launcher::ReadUpdateVerFile(file, GetAppVersion())) {
             ResVersion = *updated;
         } else {
             DeleteNewVersionResDir();
