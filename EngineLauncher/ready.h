@@ -34,6 +34,7 @@
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/RemoteConf.h"
 #include "EngineLauncher/TimedWindow.h"
+#include "EngineLauncher/UpdateRoad.h"
 #include "Platform/Engine/AnimationCurve.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
@@ -262,12 +263,13 @@ public:
     // (lookup: public section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
-    // Prepares the download folder, the URL and the local path, and starts the download routine
-    // on `host` (nothing happens when it is absent).
-    void RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVersion,
-                              const std::string& strResPackageName, int nResPackageSize);
-    // Sends the download-done event and starts the unpack routine on `host`.
-    void RunCompressPackage(Engine::MonoBehaviour* host, int nServerResVersion, const std::string& strResPackagePath);
+    // Prepares the download folder and the job's URL and local path, and starts the download
+    // routine.
+    void RunDownloadUpdateRes();
+    // Sends the download-done event and starts the unpack routine for the package at the path.
+    void RunCompressPackage(int nServerResVersion, const std::string& strResPackagePath);
+    // Where the resource update stands (the host draws the download's share from it).
+    const UpdateRoad::State& UpdateState() const { return road_.state(); }
     // Handlers of the enter and repair buttons.
     void OnEnterGame();
     void OnFixClient();
@@ -275,8 +277,6 @@ public:
     // the unreserved characters).
     static std::string PackageURL(const std::string& strUpdateURL, int nServerResVersion,
                                   const std::string& strResPackageName);
-    // A Content-Length header's value: decimal digits only; absent otherwise.
-    static std::optional<int64_t> AnnouncedLength(std::string_view header);
     // (update: public section end)
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
@@ -489,8 +489,7 @@ private:
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
     // The size prompt (no prompt on Wi-Fi); a size of 0 is an update failure.
     void OnNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName, int nResPackageSize);
-    void OnConfirmNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName,
-                                        int nResPackageSize);
+    void OnConfirmNewVersionCheckUpdate();
     void OnCancelNewVersionCheckUpdate();
     // The road into the game load once the resources are current.
     void OnUpdateResSuccess();
@@ -509,25 +508,19 @@ private:
     void RemoveNewVersionUpdateDir();
     // Removes a staging folder an interrupted update left behind; false (logged) when it stays.
     bool RemoveVersionStagingDir();
-    // The download routine: one frame later it removes a stale file and sends the request.
-    Engine::Routine OnDownloadUpdateRes(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
-                                        std::string strResPackageDataURL, std::string strResPackagePath,
-                                        int nResPackageSize);
-    // The request and its callbacks, made outside the routine's frame (no capturing lambda lives
-    // in a coroutine body).
-    void SendUpdateResRequest(Engine::WeakRef<Engine::MonoBehaviour> host, int nServerResVersion,
-                              const std::string& strResPackageDataURL, const std::string& strResPackagePath,
-                              int nResPackageSize);
-    Engine::Routine OnCompressPackage(int nServerResVersion, std::string strResPackagePath);
+    // The download routine: one frame later it starts the download of the job.
+    Engine::Routine OnDownloadUpdateRes();
+    // The request's handlers, made outside the routine's frame (no capturing lambda lives in a
+    // coroutine body).
+    void SendUpdateResRequest();
+    Engine::Routine OnCompressPackage();
     void OnCompressPackageDone(int result);
     void CheckUpdateResSuccess();
     void OnNewVersionCompressFail(int nErrorCode);
     void OnConfirmFixClient();
     void OnCancelFixClient();
     Engine::Routine DoFixClient();
-    // Fragments of the package written to its file since the component woke (diagnostics, read
-    // by tests).
-    int nUpdateResFragments_ = 0;
+    UpdateRoad road_;
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
     // The load and the hand-over, started by the success road.

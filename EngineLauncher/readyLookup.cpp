@@ -31,6 +31,7 @@ void ready::OnLoadSuitableResVersion(Engine::MonoBehaviour* host) {
                                                  Engine::FormatArg(std::string(STR_RES_FILE_NAME)),
                                                  Engine::FormatArg(GetRandomParam())};
     const std::string url = Engine::StringFormat::Format("{0}/{1}{2}", parts);
+    road_.Check();
     TDAnalyticsWrapper::Instance().UpdateResStart();
     ShowUILoading(2);
     const Engine::WeakRef<ready> self(this);

@@ -123,6 +123,7 @@ void ready::HideTipStep() {
 }
 
 void ready::OnNewVersionPointDownSync(int64_t nDownSize, int64_t nAllSize) {
+    road_.Progress(nDownSize, nAllSize);
     const int64_t total = nAllSize == 0 ? 1 : nAllSize;
     const float received = static_cast<float>(nDownSize) / 1024.0f / 1024.0f;
     const float all = static_cast<float>(total) / 1024.0f / 1024.0f;

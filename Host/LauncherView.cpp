@@ -1,8 +1,5 @@
 #include "Host/LauncherView.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "EngineLauncher/ready.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UILabel.h"
@@ -44,8 +41,8 @@ LauncherView LauncherView::Of(const ready& launcher) {
     // The step text stays visible while the loading screen is hidden (during the download).
     if (UILabel* label = launcher.lblLoadingTip.get(); label != nullptr && Shown(label->gameObject())) {
         view.step = label->text();
-        view.downloadPercent = NumberIn(label->text(), launcher.GetStringByKey(ready::KEY_UPDATERESDOWNSYNC));
     }
+    view.downloadPercent = UpdateRoad::DownloadShare(launcher.UpdateState());
     Engine::GameObject* progress = launcher.goLoadingprogress.get();
     if (Shown(progress)) {
         if (auto* label = progress->GetComponent<UILabel>()) view.progress = label->text();
@@ -81,29 +78,6 @@ std::string LauncherView::TipLine() const {
         line += "[" + button.caption + "]";
     }
     return line;
-}
-
-std::optional<double> LauncherView::NumberIn(const std::string& text, const std::string& format) {
-    size_t open = format.find("{0");
-    if (open == std::string::npos) return std::nullopt;
-    size_t close = format.find('}', open);
-    if (close == std::string::npos) return std::nullopt;
-    std::string_view prefix(format.data(), open);
-    std::string_view suffix(format.data() + close + 1, format.size() - close - 1);
-    if (text.size() < prefix.size() + suffix.size() || !std::string_view(text).starts_with(prefix) ||
-        !std::string_view(text).ends_with(suffix)) {
-        return std::nullopt;
-    }
-    std::string number = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-    // Cultures that write a decimal comma.
-    for (char& c : number) {
-        if (c == ',') c = '.';
-    }
-    double value = 0;
-    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 }  // namespace Host

@@ -2,8 +2,8 @@
 
 // What the launcher shows the player, read from its scene each frame: the step text, the tip
 // window (its text and the captions of the buttons shown, first to last), the percent of the
-// loading bar, the enter-game and repair buttons, and the download's share when the step text
-// is the download's. The host prints it headless, answers tips with --auto and takes its
+// loading bar, the enter-game and repair buttons, and the download's share from the update's
+// step. The host prints it headless, answers tips with --auto and takes its
 // screenshots when something appears.
 //
 //   Host::LauncherView view = Host::LauncherView::Of(*launcher);
@@ -34,7 +34,7 @@ struct LauncherView {
     std::vector<Button> buttons;
     // The loading bar's percent text, when it is shown.
     std::optional<std::string> progress;
-    // The download's share (0 to 100) when the step text is the download's.
+    // The download's share (0 to 100) while the update downloads.
     std::optional<double> downloadPercent;
     // The maintenance window: its text and its button; the countdown is left out, so the
     // window reads the same while it counts.
@@ -47,9 +47,6 @@ struct LauncherView {
 
     // The tip as the host prints it: "<text> [<first button>] [<second button>]".
     std::string TipLine() const;
-    // The number a text formatted from `format` (one "{0...}" item) carries, or nullopt when the
-    // text is not of that form.
-    static std::optional<double> NumberIn(const std::string& text, const std::string& format);
 };
 
 }  // namespace Host

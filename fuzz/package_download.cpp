@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "EngineLauncher/VersionList.h"
+#include "EngineLauncher/PackageDownload.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "fuzz/FuzzEnvironment.h"
@@ -49,7 +50,7 @@ void CheckSegment(std::string_view segment, const std::string& name) {
 }
 
 void CheckLength(std::string_view header) {
-    const std::optional<int64_t> length = ready::AnnouncedLength(header);
+    const std::optional<int64_t> length = PackageDownload::AnnouncedLength(header);
     bool digits = !header.empty();
     for (const char c : header) digits = digits && c >= '0' && c <= '9';
     if (!digits) {

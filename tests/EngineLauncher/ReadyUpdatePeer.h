@@ -16,11 +16,11 @@ public:
     }
     // The unpack stage for a package already in the download folder, run on the launcher.
     void RunCompressPackage(int version, const std::string& path) {
-        r_.RunCompressPackage(&r_, version, path);
+        r_.RunCompressPackage(version, path);
     }
     void CheckUpdateResFail() { r_.CheckUpdateResFail(); }
     int nResFailCount() const { return r_.nResFailCount; }
-    int Fragments() const { return r_.nUpdateResFragments_; }
+    int Fragments() const { return r_.UpdateState().fragments; }
 
 private:
     ready& r_;

@@ -126,6 +126,12 @@ TEST_F(ReadyUpdateRoadTest, ASignedPackageIsDownloadedInFragmentsUnpackedAndSwap
     }
 
     EXPECT_EQ(launcher().GetResVersion(), 1005);
+    const UpdateRoad::State& state = launcher().UpdateState();
+    EXPECT_EQ(state.step, UpdateRoad::Step::Done);
+    ASSERT_TRUE(state.job);
+    EXPECT_EQ(state.job->version, 1005);
+    EXPECT_EQ(state.job->packageName, name);
+    EXPECT_EQ(state.received, static_cast<int64_t>(body.size()));
     auto expected = oldTree;
     expected["Update.ver"] = "1.2.3,1005";
     expected["Data/big.bin"] = ReadFile(root / "content" / "Data" / "big.bin");
@@ -353,6 +359,8 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVe
                 "key is configured");
         }
         EXPECT_EQ(Errors(), errors);
+        EXPECT_EQ(launcher().UpdateState().step, UpdateRoad::Step::Failed);
+        EXPECT_EQ(launcher().UpdateState().failureCode, c.code);
         // A refused newer package never costs the installed version.
         EXPECT_EQ(Tree(VersionDir()), oldTree);
         EXPECT_EQ(launcher().GetResVersion(), 1004);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineLauncher/VersionList.h"
+#include "EngineLauncher/PackageDownload.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Caching.h"
@@ -127,7 +128,7 @@ TEST_F(ReadyUpdateTest, OnlyDecimalDigitsAnnounceALength) {
         {"0x10", std::nullopt},
         {"12,13", std::nullopt},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(ready::AnnouncedLength(text), expected) << text;
+    for (const auto& [text, expected] : cases) EXPECT_EQ(PackageDownload::AnnouncedLength(text), expected) << text;
 }
 
 TEST_F(ReadyUpdateTest, APackageNameThatIsNoPlainFileNameIsAnUpdateFailureAndNothingIsRequested) {

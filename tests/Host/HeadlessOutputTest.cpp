@@ -173,31 +173,6 @@ TEST(HeadlessOutputTest, TheEditionLineNamesTheModuleEscaped) {
     EXPECT_EQ(HeadlessOutput::EditionLine("1\nhand-over: x"), "game: edition=1\\nhand-over: x");
 }
 
-TEST(HeadlessOutputTest, TheDownloadShareIsReadFromTheDownloadText) {
-    const struct {
-        const char* text;
-        const char* format;
-        std::optional<double> number;
-    } cases[] = {
-        {"Downloading 50.0%", "Downloading {0:F1}%", 50.0},
-        {"Downloading 49,9%", "Downloading {0:F1}%", 49.9},
-        {"12.5", "{0}", 12.5},
-        {"Unpacking", "Downloading {0:F1}%", std::nullopt},
-        {"Downloading %", "Downloading {0:F1}%", std::nullopt},
-        {"Downloading 5x%", "Downloading {0:F1}%", std::nullopt},
-        {"Downloading 5%", "Downloading", std::nullopt},
-        {"Downloading 5%", "", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::optional<double> number = LauncherView::NumberIn(c.text, c.format);
-        ASSERT_EQ(number.has_value(), c.number.has_value());
-        if (number) {
-            EXPECT_DOUBLE_EQ(*number, *c.number);
-        }
-    }
-}
-
 TEST(HeadlessOutputTest, TheBarFillsToThePercentText) {
     const struct {
         const char* text;
