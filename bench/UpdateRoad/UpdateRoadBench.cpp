@@ -10,12 +10,13 @@
 // "curl -o" of the same URL, "sha256sum" of the files and "bsdtar -xf" of the package followed by
 // "sync", so that the peers' files are as durable as the road's.
 //
-//   update_road_bench [--shape 64|256|1024|small]... [--repeat 3] [--work /tmp/folder]
+//   update_road_bench [--shape 64|256|1024|small]... [--repeat 3] [--work /tmp/folder] [--budget-us N]
 //   update_road_bench --mib 64 --files 1000 [--repeat 3]
 //
 // The shapes: 64 MiB, 256 MiB and 1 GiB of about 1,000 files, and 20,000 small files of 2 KiB;
 // without --shape every shape runs. Each time is the median of the repeats; the ratios are given
-// as min, median and max over the repeats, next to their goals.
+// as min, median and max over the repeats, next to their goals. --budget-us sets the network
+// pump's budget a frame (NetworkPump::SetFrameBudget) in place of its default.
 
 #include <fcntl.h>
 #include <httplib.h>
@@ -114,11 +115,12 @@ bool SwapWithFlushes(const fs::path& staging, const fs::path& version, std::stri
 }
 
 int RunRoad(const std::string& url, const std::string& caFile, const fs::path& work, const std::string& key,
-            bool paced) {
+            bool paced, long budgetMicroseconds) {
     Net::NetSettings settings = Net::NetSettings::Current();
     settings.caBundlePath = caFile;
     Net::NetSettings::Set(settings);
     Net::NetworkPump::Instance().InitLibrary();
+    if (budgetMicroseconds > 0) Net::NetworkPump::Instance().SetFrameBudget(std::chrono::microseconds(budgetMicroseconds));
 
     const fs::path downloadFolder = work / "road" / "Update";
     const fs::path staging = work / "road" / "Version.staging";
@@ -338,7 +340,7 @@ void RequireFreeSpace(const fs::path& work, uint64_t needed) {
     }
 }
 
-int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::string& self) {
+int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::string& self, long budget) {
     fs::remove_all(work);
     fs::create_directories(work);
     // The content, the package, the road's download and version folder, curl's copy and bsdtar's
@@ -381,7 +383,8 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     for (int round = 0; round < repeat; ++round) {
         for (const char* mode : {"free", "60hz"}) {
             std::string output;
-            Spawn({self, "road", url, certificates.caFile.string(), work.string(), key.PublicKeyBase64(), mode},
+            Spawn({self, "road", url, certificates.caFile.string(), work.string(), key.PublicKeyBase64(), mode,
+                   std::to_string(budget)},
                   &output);
             const fs::path version = work / "road" / "Version";
             if (FolderBytes(version) != expectedVersionBytes + fs::file_size(version / "manifest.json") + 64) {
@@ -451,10 +454,10 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     line("road: unpack CPU (user+sys)", "unpack_cpu.free", false);
     std::printf("  %-34s %8.0f frames, slowest pump %.1f ms\n", "road: 60 Hz frames",
                 figures["frames.60hz"].Median(), figures["slowest_pump.60hz"].Max() * 1000);
-    std::printf("  %-44s %6s %6s %6s  %s\n", "ratio", "min", "median", "max", "goal");
+    std::printf("  %-50s %6s %6s %6s  %s\n", "ratio", "min", "median", "max", "goal");
     const auto ratioLine = [&](const char* what, const std::string& name, const char* goal) {
         const Series& series = figures[name];
-        std::printf("  %-44s %6.2f %6.2f %6.2f  %s\n", what, series.Min(), series.Median(), series.Max(), goal);
+        std::printf("  %-50s %6.2f %6.2f %6.2f  %s\n", what, series.Min(), series.Median(), series.Max(), goal);
     };
     ratioLine("road (60 Hz) / (curl + bsdtar+sync + sha256sum)", "r.road", "<= 0.5");
     ratioLine("download (60 Hz) / curl -o", "r.download", "<= 0.6");
@@ -462,7 +465,7 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     ratioLine("unpack CPU / bsdtar CPU", "r.unpack_cpu", shape.exact ? "<= 1.0" : "-");
     ratioLine("memory growth (free) / (2 fragments + 16 MiB)", "r.growth.free", "<= 1");
     ratioLine("memory growth (60 Hz) / (2 fragments + 16 MiB)", "r.growth.60hz", "<= 1");
-    std::printf("  %-44s %6.1f %6.1f MiB (goal <= %.0f MiB)\n", "peak memory growth, free / 60 Hz (max)",
+    std::printf("  %-50s %6.1f %6.1f MiB (goal <= %.0f MiB)\n", "peak memory growth, free / 60 Hz (max)",
                 figures["growth.free"].Max() / (1 << 20), figures["growth.60hz"].Max() / (1 << 20),
                 limit / (1 << 20));
     std::fflush(stdout);
@@ -476,15 +479,16 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (!args.empty() && args[0] == "road") {
-            if (args.size() != 6 || (args[5] != "free" && args[5] != "60hz")) {
-                throw std::invalid_argument("road URL CA WORK KEY free|60hz");
+            if (args.size() != 7 || (args[5] != "free" && args[5] != "60hz")) {
+                throw std::invalid_argument("road URL CA WORK KEY free|60hz BUDGET");
             }
-            return RunRoad(args[1], args[2], args[3], args[4], args[5] == "60hz");
+            return RunRoad(args[1], args[2], args[3], args[4], args[5] == "60hz", std::stol(args[6]));
         }
         std::vector<Shape> shapes;
         std::optional<uint64_t> mib;
         int files = 1000;
         int repeat = 3;
+        long budget = 0;
         fs::path work = fs::temp_directory_path() / ("update-road-bench-" + std::to_string(::getpid()));
         for (size_t i = 0; i + 1 < args.size(); i += 2) {
             if (args[i] == "--shape") {
@@ -495,6 +499,8 @@ int main(int argc, char** argv) {
                 files = std::stoi(args[i + 1]);
             } else if (args[i] == "--repeat") {
                 repeat = std::stoi(args[i + 1]);
+            } else if (args[i] == "--budget-us") {
+                budget = std::stol(args[i + 1]);
             } else if (args[i] == "--work") {
                 work = args[i + 1];
             } else {
@@ -508,7 +514,7 @@ int main(int argc, char** argv) {
         }
         if (repeat < 1) throw std::invalid_argument("--repeat must be at least 1");
         const std::string self = fs::read_symlink("/proc/self/exe").string();
-        for (const Shape& shape : shapes) RunShape(shape, repeat, work, self);
+        for (const Shape& shape : shapes) RunShape(shape, repeat, work, self, budget);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "update_road_bench: " << error.what() << "\n";
