@@ -176,6 +176,7 @@ void CurlTransfer::Configure(const Options& options) {
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedLimitBytesPerSecond);
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, settings.lowSpeedTimeSeconds);
     }
+    if (options.largeReceiveBuffer) curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kLargeReceiveBuffer);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
@@ -225,6 +226,7 @@ int64_t CurlTransfer::contentLength() const {
 size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     const size_t length = size * count;
+    transfer->headerBytes_ += static_cast<int64_t>(length);
     const std::string_view line = Trim(std::string_view(data, length));
     // libcurl takes a line that starts with the protocol name in any letter case as a status
     // line, and one it cannot read as "200". Such a line starts a new response here too, and

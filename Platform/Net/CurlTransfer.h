@@ -33,7 +33,14 @@ public:
         bool failWhenStalled = false;
         // Ask caches on the way not to answer from a stored copy.
         bool noCache = false;
+        // Read from the connection in large pieces (kLargeReceiveBuffer bytes), for a streamed
+        // body that may be large; libcurl's default is 16 KiB, and it reads at most about a
+        // hundred pieces each time the pump lets it move data.
+        bool largeReceiveBuffer = false;
     };
+
+    // The receive buffer of a transfer with `largeReceiveBuffer`: the most libcurl takes.
+    static constexpr long kLargeReceiveBuffer = 512 * 1024;
 
     // What the certificate check of one TLS connection found (defined with the check).
     struct Verification;
@@ -52,6 +59,10 @@ public:
     // Run by the pump each frame while the transfer is registered, after libcurl has moved data.
     // Returns true when the client is done with the transfer (the pump then lets it go).
     std::function<bool(CurlTransfer&)> deliver;
+    // Optional: run by the pump after each time libcurl moved data within the frame's pump, before
+    // `deliver`, for a client that hands over body bytes as they arrive, so that a pump that moves
+    // much holds little. Progress and completion wait for `deliver`.
+    std::function<void(CurlTransfer&)> stream;
 
     // Filled by the pump when libcurl reports the transfer complete.
     void MarkFinished(CURLcode result);
@@ -74,6 +85,8 @@ public:
     // Body bytes received and not yet taken by the client.
     std::vector<uint8_t>& body() { return body_; }
     int64_t bytesReceived() const { return bytesReceived_; }
+    // Header and body bytes libcurl handed over so far: the pump's measure of movement.
+    int64_t bytesMoved() const { return headerBytes_ + bytesReceived_; }
     // The announced length of the body, -1 when unknown.
     int64_t contentLength() const;
 
@@ -98,6 +111,7 @@ private:
     std::vector<std::pair<std::string, std::string>> headers_;
     std::vector<uint8_t> body_;
     int64_t bytesReceived_ = 0;
+    int64_t headerBytes_ = 0;
     // Whether a request of this transfer went out over https, and whether a later one over plain
     // http was stopped for it.
     bool reachedHttps_ = false;

@@ -32,10 +32,15 @@ void HTTPRequest::Send() {
     CurlTransfer::Options options;
     options.failWhenStalled = true;
     options.noCache = DisableCache;
+    // A streamed body is the large kind (an update package): read it in large pieces.
+    options.largeReceiveBuffer = static_cast<bool>(OnStreamingData);
     transfer_->Configure(options);
     // The pump holds the transfer and, through this step, the request, until it finishes.
     transfer_->deliver = [self = shared_from_this()](CurlTransfer& transfer) {
         return self->Deliver(transfer);
+    };
+    transfer_->stream = [weak = weak_from_this()](CurlTransfer& transfer) {
+        if (const std::shared_ptr<HTTPRequest> self = weak.lock()) self->Stream(transfer);
     };
     NetworkPump::Instance().Add(transfer_);
 }
@@ -65,7 +70,8 @@ void HTTPRequest::DeliverFragments(CurlTransfer& transfer, bool last) {
     std::vector<uint8_t>& pending = transfer.body();
     const size_t size = std::max<size_t>(1, StreamFragmentSize);
     size_t offset = 0;
-    while (OnStreamingData && state_ == States::Processing &&
+    // A callback may end the request or destroy its owner; no fragment follows either.
+    while (OnStreamingData && state_ == States::Processing && !OwnerGone() &&
            (pending.size() - offset >= size || (last && offset < pending.size()))) {
         const size_t length = std::min(size, pending.size() - offset);
         const std::span<const uint8_t> fragment(pending.data() + offset, length);
@@ -75,19 +81,32 @@ void HTTPRequest::DeliverFragments(CurlTransfer& transfer, bool last) {
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
+void HTTPRequest::TakeStatus(const CurlTransfer& transfer) {
+    if (transfer.status() == 0) return;
+    response_.statusCode_ = static_cast<int>(transfer.status());
+    response_.message_ = transfer.reason();
+    if (response_.headers_.size() != transfer.headers().size()) response_.headers_ = transfer.headers();
+}
+
+void HTTPRequest::Stream(CurlTransfer& transfer) {
+    // An owner that is gone is noticed by Deliver, which aborts the request at the frame's end.
+    if (state_ != States::Processing || OwnerGone()) return;
+    TakeStatus(transfer);
+    // Whole fragments only: the last, shorter one waits for the transfer's end in Deliver.
+    if (OnStreamingData && response_.IsSuccess()) DeliverFragments(transfer, false);
+}
+
 bool HTTPRequest::Deliver(CurlTransfer& transfer) {
     // Keeps the request alive while its own callbacks run, whatever they release.
     const std::shared_ptr<HTTPRequest> self = shared_from_this();
-    if (state_ != States::Processing) return true;
-    if (hasOwner_ && owner_.get() == nullptr) {
-        Abort();
-        return true;
-    }
-    if (transfer.status() != 0) {
-        response_.statusCode_ = static_cast<int>(transfer.status());
-        response_.message_ = transfer.reason();
-        if (response_.headers_.size() != transfer.headers().size()) response_.headers_ = transfer.headers();
-    }
+    // Whether the request has ended, also by a callback that destroyed its owner (then no other
+    // callback follows).
+    const auto ended = [this] {
+        if (state_ == States::Processing && OwnerGone()) Abort();
+        return state_ != States::Processing;
+    };
+    if (ended()) return true;
+    TakeStatus(transfer);
     const bool streaming = OnStreamingData && response_.IsSuccess();
     if (streaming) {
         DeliverFragments(transfer, transfer.finished() && transfer.result() == CURLE_OK);
@@ -95,12 +114,12 @@ bool HTTPRequest::Deliver(CurlTransfer& transfer) {
         response_.data_.insert(response_.data_.end(), transfer.body().begin(), transfer.body().end());
         transfer.body().clear();
     }
-    if (state_ != States::Processing) return true;
+    if (ended()) return true;
     if (OnDownloadProgress && transfer.bytesReceived() != reportedBytes_ && transfer.bytesReceived() > 0) {
         reportedBytes_ = transfer.bytesReceived();
         const int64_t total = transfer.contentLength();
         Guarded("progress", [&] { OnDownloadProgress(*this, reportedBytes_, total); });
-        if (state_ != States::Processing) return true;
+        if (ended()) return true;
     }
     if (!transfer.finished()) return false;
 

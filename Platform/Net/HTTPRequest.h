@@ -12,7 +12,8 @@
 //   request->Send();
 //
 // Every callback runs on the main thread from the network pump (frame phase 4), never inside
-// `Send`: fragments and progress as bytes arrive, then the finished callback once, with the
+// `Send`: fragments as bytes arrive (several a frame when the connection is fast), progress at
+// most once a frame, then the finished callback once, with the
 // response, or with none when the transfer failed (no connection, time-out, a refused
 // certificate or scheme, a dropped connection). Only a successful response (2xx, 304) streams
 // its body; any other keeps its body in the response. A callback that raises is logged at
@@ -74,6 +75,11 @@ public:
 private:
     HTTPRequest(std::string url, FinishedCallback onFinished);
     bool Deliver(CurlTransfer& transfer);
+    // Hands over the whole fragments that arrived; the pump runs it after each pass of libcurl.
+    void Stream(CurlTransfer& transfer);
+    // The status line and headers of the response so far.
+    void TakeStatus(const CurlTransfer& transfer);
+    bool OwnerGone() const { return hasOwner_ && owner_.get() == nullptr; }
     void DeliverFragments(CurlTransfer& transfer, bool last);
     void Guarded(const char* what, const std::function<void()>& callback);
 

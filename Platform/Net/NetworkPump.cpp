@@ -1,6 +1,8 @@
 #include "Platform/Net/NetworkPump.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -54,10 +56,11 @@ void NetworkPump::Remove(const CurlTransfer* transfer) {
     // whose destructor comes back here and must find the transfer already gone.
     std::function<bool(CurlTransfer&)> step = std::move(held->deliver);
     held->deliver = nullptr;
+    std::function<void(CurlTransfer&)> stream = std::move(held->stream);
+    held->stream = nullptr;
 }
 
-void NetworkPump::Pump() {
-    if (multi_ == nullptr || transfers_.empty()) return;
+void NetworkPump::Perform() {
     int running = 0;
     curl_multi_perform(multi_, &running);
     int left = 0;
@@ -69,21 +72,63 @@ void NetworkPump::Pump() {
         curl_multi_remove_handle(multi_, message->easy_handle);
         if (transfer != nullptr) transfer->MarkFinished(result);
     }
+}
+
+namespace {
+
+// What the transfers moved so far: bytes handed over and transfers finished.
+int64_t Movement(const std::vector<std::shared_ptr<CurlTransfer>>& transfers) {
+    int64_t moved = 0;
+    for (const auto& transfer : transfers) moved += transfer->bytesMoved() + (transfer->finished() ? 1 : 0);
+    return moved;
+}
+
+bool AllFinished(const std::vector<std::shared_ptr<CurlTransfer>>& transfers) {
+    return std::all_of(transfers.begin(), transfers.end(),
+                       [](const std::shared_ptr<CurlTransfer>& t) { return t->finished(); });
+}
+
+}  // namespace
+
+template <typename Step>
+void NetworkPump::RunGuarded(const Step& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        Engine::Debug::LogException("Network request callback raised: " + Engine::LogText::Escape(error.what()));
+    } catch (...) {
+        Engine::Debug::LogException("Network request callback raised an exception of unknown type");
+    }
+}
+
+void NetworkPump::Pump() {
+    if (multi_ == nullptr || transfers_.empty()) return;
     // A step may add or remove transfers; those added now wait for the next frame.
     const std::vector<std::shared_ptr<CurlTransfer>> snapshot = transfers_;
+    // libcurl reads at most about a hundred buffers each time it is let move data, far less than
+    // a fast connection brings in a frame; so the pump lets it move again while it moved
+    // something, within the frame's budget. The budget is real time, but the loop also ends at
+    // the first pass that moved nothing, so on a virtual clock a frame ends as soon as the data
+    // waiting has been read.
+    const auto deadline = std::chrono::steady_clock::now() + frameBudget_;
+    for (;;) {
+        const int64_t before = Movement(snapshot);
+        Perform();
+        const bool moved = Movement(snapshot) != before;
+        for (const auto& transfer : snapshot) {
+            if (!transfer->stream) continue;
+            // A copy: the step may abort its own transfer, which clears `stream`.
+            const std::function<void(CurlTransfer&)> step = transfer->stream;
+            RunGuarded([&] { step(*transfer); });
+        }
+        if (!moved || AllFinished(snapshot) || std::chrono::steady_clock::now() >= deadline) break;
+    }
     for (const auto& transfer : snapshot) {
         if (!transfer->deliver) continue;
         bool done = transfer->finished();
         // A copy: the step may abort its own transfer, which clears `deliver`.
         const std::function<bool(CurlTransfer&)> step = transfer->deliver;
-        try {
-            done = step(*transfer) || done;
-        } catch (const std::exception& error) {
-            Engine::Debug::LogException("Network request callback raised: " +
-                                        Engine::LogText::Escape(error.what()));
-        } catch (...) {
-            Engine::Debug::LogException("Network request callback raised an exception of unknown type");
-        }
+        RunGuarded([&] { done = step(*transfer) || done; });
         if (done) Remove(transfer.get());
     }
 }
@@ -101,12 +146,16 @@ void NetworkPump::Shutdown() {
     std::vector<std::shared_ptr<CurlTransfer>> transfers = std::move(transfers_);
     transfers_.clear();
     std::vector<std::function<bool(CurlTransfer&)>> steps;
+    std::vector<std::function<void(CurlTransfer&)>> streams;
     for (const auto& transfer : transfers) {
         steps.push_back(std::move(transfer->deliver));
         transfer->deliver = nullptr;
+        streams.push_back(std::move(transfer->stream));
+        transfer->stream = nullptr;
         if (multi_ != nullptr) curl_multi_remove_handle(multi_, transfer->handle());
     }
     steps.clear();
+    streams.clear();
     transfers.clear();
     if (multi_ != nullptr) {
         curl_multi_cleanup(multi_);
@@ -123,6 +172,7 @@ void NetworkPump::ResetForTests() {
     if (pump.pumpId_ != 0) Engine::Player::Instance().RemoveNetworkPump(pump.pumpId_);
     pump.pumpId_ = 0;
     pump.Shutdown();
+    pump.frameBudget_ = kFrameBudget;
 }
 
 namespace {

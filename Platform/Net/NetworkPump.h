@@ -1,10 +1,14 @@
 #pragma once
 
 // The one libcurl multi handle of the process, pumped by the player in frame phase 4. Both
-// clients register their transfers here; each frame the pump lets libcurl move data, notes the
-// transfers libcurl finished, and then runs each transfer's `deliver` step, in which the clients
-// run their completion, progress and fragment callbacks. Nothing is delivered inside a send: a
-// transfer added during a frame is first delivered by a later pump.
+// clients register their transfers here; each frame the pump lets libcurl move data, again and
+// again while it moved something and the frame's budget (4 ms of real time) lasts, notes
+// the transfers libcurl finished, runs each transfer's `stream` step after every pass (the
+// streaming client's fragment callbacks), and then runs each transfer's `deliver` step once, in
+// which the clients run their remaining fragment, progress and completion callbacks. So a request
+// reports progress at most once a frame, and what a frame moves is handed over as it comes
+// rather than held. Nothing is delivered inside a send: a transfer added during a frame is first
+// delivered by a later pump.
 //
 //   Net::NetworkPump::Instance().Add(transfer);   // the clients do this in Send
 //   tests: while (!done) { player.Step(dt); Net::NetworkPump::WaitForActivity(20); }
@@ -17,6 +21,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -27,6 +32,15 @@ namespace Net {
 class NetworkPump {
 public:
     static NetworkPump& Instance();
+
+    // The share of a frame the pump may spend letting libcurl move data again: a quarter of a
+    // 60 Hz frame. A pass that moved nothing ends the frame's pump sooner.
+    static constexpr std::chrono::microseconds kFrameBudget{4000};
+    // Another budget, for a host whose frames are longer or shorter; tests that look at what one
+    // frame hands over set a long one, so that the machine's speed plays no part. Back to
+    // kFrameBudget at the reset.
+    void SetFrameBudget(std::chrono::microseconds budget) { frameBudget_ = budget; }
+    std::chrono::microseconds frameBudget() const { return frameBudget_; }
 
     // Starts the transfer: it is handed to libcurl now and moves at the next pump.
     void Add(std::shared_ptr<CurlTransfer> transfer);
@@ -54,10 +68,16 @@ private:
     ~NetworkPump();
     void EnsureStarted();
     void Shutdown();
+    // One pass of libcurl over every transfer, and the completions it reports.
+    void Perform();
+    // Runs a client's step; what it raises is written to the engine log.
+    template <typename Step>
+    static void RunGuarded(const Step& step);
 
     CURLM* multi_ = nullptr;
     int pumpId_ = 0;
     bool globalInit_ = false;
+    std::chrono::microseconds frameBudget_ = kFrameBudget;
     std::vector<std::shared_ptr<CurlTransfer>> transfers_;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +10,7 @@
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/ServerCertificatePolicy.h"
+#include "Platform/Engine/Time.h"
 #include "Platform/Net/HTTPRequest.h"
 #include "Platform/Net/NetworkPump.h"
 #include "tests/Platform/Net/NetFixture.h"
@@ -147,6 +151,95 @@ TEST_F(HTTPRequestTest, StreamsTheBodyInFragmentsOfTheSetSizeWithProgress) {
     EXPECT_EQ(progress.back(),
               std::make_pair(static_cast<int64_t>(body.size()), static_cast<int64_t>(body.size())));
     for (size_t i = 1; i < progress.size(); ++i) EXPECT_LT(progress[i - 1].first, progress[i].first);
+}
+
+// A body of `mib` MiB of a repeating pattern.
+std::string PatternBody(size_t mib) {
+    std::string body(mib * 1024 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 % 253);
+    return body;
+}
+
+TEST_F(HTTPRequestTest, AFrameHandsOverTheFragmentsThatWaitAndReportsProgressAtMostOnce) {
+    // libcurl reads at most about a hundred 16 KiB pieces each time it is let move data: a pump
+    // that let it move once a frame handed over at most two 1 MiB fragments a frame.
+    constexpr size_t kMiB = 1024 * 1024;
+    const std::string body = PatternBody(24);
+    server->SetRoute("/big", TestRoute::Answer(200, body));
+    // With a long budget what a frame hands over depends on what waits, not on the machine.
+    Net::NetworkPump::Instance().SetFrameBudget(std::chrono::seconds(60));
+
+    bool finished = false;
+    std::string streamed;
+    std::vector<size_t> sizes;
+    std::map<int64_t, int> fragmentsInFrame;
+    std::vector<int64_t> progressFrames;
+    std::vector<int64_t> progressDone;
+    auto request = Net::HTTPRequest::Create(server->Url("/big"),
+                                            [&](Net::HTTPRequest&, Net::HTTPResponse*) { finished = true; });
+    request->StreamFragmentSize = kMiB;
+    request->OnStreamingData = [&](Net::HTTPRequest&, Net::HTTPResponse&, std::span<const uint8_t> fragment) {
+        ++fragmentsInFrame[Engine::Time::frameCount()];
+        sizes.push_back(fragment.size());
+        streamed.append(fragment.begin(), fragment.end());
+    };
+    request->OnDownloadProgress = [&](Net::HTTPRequest&, int64_t done, int64_t) {
+        progressFrames.push_back(Engine::Time::frameCount());
+        progressDone.push_back(done);
+    };
+    request->Send();
+    ASSERT_TRUE(StepUntil([&] { return finished; }));
+
+    EXPECT_TRUE(streamed == body);
+    EXPECT_EQ(sizes, std::vector<size_t>(24, kMiB));
+    int most = 0;
+    for (const auto& [frame, count] : fragmentsInFrame) most = std::max(most, count);
+    EXPECT_GE(most, 3) << "fragments handed over in " << fragmentsInFrame.size() << " frames";
+    ASSERT_FALSE(progressDone.empty());
+    EXPECT_EQ(progressDone.back(), static_cast<int64_t>(body.size()));
+    for (size_t i = 1; i < progressFrames.size(); ++i) {
+        EXPECT_LT(progressFrames[i - 1], progressFrames[i]) << "two progress reports in one frame";
+        EXPECT_LT(progressDone[i - 1], progressDone[i]);
+    }
+}
+
+TEST_F(HTTPRequestTest, AFragmentCallbackThatEndsTheRequestGetsNoLaterFragmentInTheSameFrame) {
+    server->SetRoute("/big", TestRoute::Answer(200, PatternBody(16)));
+    Net::NetworkPump::Instance().SetFrameBudget(std::chrono::seconds(60));
+    const struct {
+        const char* what;
+        bool destroyOwner;
+    } cases[] = {{"aborts the request", false}, {"destroys the request's owner", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* owner = Engine::GameObject::Create("Owner");
+        int finished = 0;
+        int fragments = 0;
+        int progressAfterTheFragment = 0;
+        auto request = Net::HTTPRequest::Create(server->Url("/big"),
+                                                [&](Net::HTTPRequest&, Net::HTTPResponse*) { ++finished; });
+        request->SetOwner(owner);
+        request->StreamFragmentSize = 1024 * 1024;
+        request->OnStreamingData = [&](Net::HTTPRequest& r, Net::HTTPResponse&, std::span<const uint8_t>) {
+            ++fragments;
+            if (c.destroyOwner) {
+                Engine::Object::Destroy(owner);
+            } else {
+                r.Abort();
+            }
+        };
+        request->OnDownloadProgress = [&](Net::HTTPRequest&, int64_t, int64_t) {
+            if (fragments > 0) ++progressAfterTheFragment;
+        };
+        request->Send();
+        ASSERT_TRUE(StepUntil([&] { return fragments > 0; }));
+        ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+        EXPECT_EQ(fragments, 1);
+        EXPECT_EQ(progressAfterTheFragment, 0);
+        EXPECT_EQ(finished, 0);
+        EXPECT_EQ(request->State(), Net::HTTPRequest::States::Aborted);
+        if (!c.destroyOwner) Engine::Object::Destroy(owner);
+    }
 }
 
 TEST_F(HTTPRequestTest, AnErrorResponseKeepsItsBodyInsteadOfStreamingIt) {
