@@ -31,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "EngineLauncher/GameFiles.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/RemoteConf.h"
 #include "EngineLauncher/TimedWindow.h"
@@ -54,6 +55,9 @@
 
 namespace Net {
 class WebRequest;
+}
+namespace HotUpdate {
+class Assembly;
 }
 
 class ready final : public Engine::MonoBehaviour {
@@ -532,31 +536,15 @@ private:
     static uint8_t GAMEDLL_ENCRYPT_KEY();
     // The relative path of a game file: "<osDir>/clr/<name>", the name mapped through dictManifest.
     std::string GameFilePath(const std::string& name) const;
-    // One game file as the game load takes it: the search of ReadFileAllBytes, except that a file
-    // from the version folder must be vouched for by a verified kept manifest (AppliedManifests).
-    // The check sits here rather than in ReadFileAllBytes because these are the bytes that run as
-    // code, and because the load must tell a refused file (repair) from a missing one, which a
-    // plain "bytes or none" cannot say. `refused` is set when a file was found in the version
-    // folder but failed its check or could not be read; the bytes are then absent, and the app's
-    // own copies are not tried in its place.
-    struct GameFile {
-        std::optional<std::vector<uint8_t>> bytes;
-        bool refused = false;
-    };
-    GameFile ReadGameFile(const std::string& path);
     // The web player's fetch of a game file: the retry unit, looked at once a frame until loaded.
-    Engine::Routine FetchGameFile(std::string path, std::shared_ptr<GameFile> out);
-    // Hands every block of "tp1.bin" to the interpreter, logging where the blocks stop.
-    static void LoadMetadataBlocks(std::span<const uint8_t> bytes);
-    // The game module a run found or loaded (defined with the loader's types in the source file).
-    struct GameAssembly;
+    Engine::Routine FetchGameFile(std::string path, std::shared_ptr<GameFiles::File> out);
     // Loads the unscrambled module and remembers its size and MD5; none (logged, the failure
     // tip shown) when the bytes do not load.
-    std::shared_ptr<GameAssembly> LoadGameAssembly(const std::vector<uint8_t>& bytes);
+    std::shared_ptr<HotUpdate::Assembly> LoadGameAssembly(const std::vector<uint8_t>& bytes);
     // Whether the module differs from the one loaded in this process.
     static bool IsEngineGameChanged(const std::vector<uint8_t>& bytes);
     // Finds the entry type and calls it with the launch values (or shows the failure tip).
-    void HandOverToGame(std::shared_ptr<GameAssembly> assembly);
+    void HandOverToGame(std::shared_ptr<HotUpdate::Assembly> assembly);
     // The eight launch values joined with ",", unquoted.
     std::string LaunchString() const;
     // A failed game load: the repair or quit question, so the player is not left on the screen.

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/GameModule.h"
 #include "Platform/HotUpdate/MetadataBlockFile.h"
 #include "Platform/HotUpdate/MetadataImage.h"
 #include "Platform/HotUpdate/RuntimeApi.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "tests/EngineLauncher/ReadyGameLoadPeer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Begin();
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     env.ClearLog();
-    ReadyGameLoadPeer::LoadMetadataBlocks(bytes);
+    GameModule::LoadMetadataBlocks(bytes);
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);
     std::string expected;

@@ -44,7 +44,6 @@ public:
     }
     static uint8_t HeadKey() { return ready::GAMEDLL_ENCRYPT_KEY_HEAD(); }
     static uint8_t Key() { return ready::GAMEDLL_ENCRYPT_KEY(); }
-    static void LoadMetadataBlocks(std::span<const uint8_t> bytes) { ready::LoadMetadataBlocks(bytes); }
 
 private:
     ready& r_;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EngineLauncher/AppliedManifests.h"
+#include "EngineLauncher/GameModule.h"
 #include "EngineLauncher/UpdateSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Crypto/Md5.h"
@@ -227,7 +228,7 @@ TEST_F(ReadyGameLoadTest, MetadataBlocksAreHandedOverUntilTheirStopIsLogged) {
         SCOPED_TRACE(c.what);
         HotUpdate::RuntimeApi::ResetForTests();
         log.Clear();
-        ReadyGameLoadPeer::LoadMetadataBlocks(c.file);
+        GameModule::LoadMetadataBlocks(c.file);
         EXPECT_EQ(HotUpdate::RuntimeApi::LoadedMetadataAssemblies(), c.loaded);
         if (c.line.empty()) {
             EXPECT_EQ(log.Count(Engine::LogType::Error), 0);
