@@ -283,7 +283,7 @@ TEST_F(UIScrollViewWrapContentTest, AlphaScalesEachPartByItsMaximumAndReadsBackT
                                      {1, 0, 0.3f, 1, 1},
                                      {0, 0, 0, 0, 0},
                                      {1.5f, 0, 0.45f, 1, 1.5f},  // stored as written
-                                     {-1, 0, 0, 0, 0}};           // reads the foreground
+                                     {-1, 0, 0, 0, 0}};          // reads the foreground
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         bar->SetAlpha(c.value);
