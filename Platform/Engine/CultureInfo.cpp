@@ -60,15 +60,18 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Matches `symbol` at `pos`; a no-break space in the symbol also matches a plain space, since
-// people type the latter for cultures that group with the former.
+// The no-break spaces cultures group digits with: U+00A0 (ru-RU) and the narrow U+202F (fr-FR).
+bool IsNoBreakSpace(std::string_view symbol) { return symbol == "\u00A0" || symbol == "\u202F"; }
+
+// Matches `symbol` at `pos`; a symbol that is either no-break space also matches a plain space,
+// since people type the latter for cultures that group with the former.
 bool MatchAt(std::string_view text, size_t pos, std::string_view symbol, size_t& length) {
     if (symbol.empty()) return false;
     if (text.substr(pos).starts_with(symbol)) {
         length = symbol.size();
         return true;
     }
-    if (symbol == "\u00A0" && pos < text.size() && text[pos] == ' ') {
+    if (IsNoBreakSpace(symbol) && pos < text.size() && text[pos] == ' ') {
         length = 1;
         return true;
     }

@@ -11,7 +11,9 @@
 //     the unsigned forms.
 //   - TryParseDouble/Single ("float" style plus group separators): as above, plus the culture's
 //     decimal separator (once), its group separator anywhere among the integer digits after the
-//     first digit, and an exponent ("e" or "E", optional sign, digits). At least one digit before
+//     first digit (where the group separator is a no-break space, U+00A0 as in "ru-RU" or U+202F
+//     as in "fr-FR", a plain space stands for it), and an exponent ("e" or "E", optional sign,
+//     digits). At least one digit before
 //     or after the separator. Values beyond the type's range give +/-Infinity and tiny values
 //     give zero (not a failure). The texts "Infinity", "-Infinity", "+Infinity", "NaN", "+NaN"
 //     and "-NaN" are accepted in any letter case, with the surrounding white space.

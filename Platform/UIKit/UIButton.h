@@ -22,13 +22,13 @@
 //   4. This button becomes `current`; each `onClick` delegate runs, one that throws is logged at
 //      exception level and the rest still run; `current` is cleared.
 //   5. Unless DelayClick, clickTime = now.
-// A delayed click still runs its delegates; they read `UIButton::current->DelayClick()` and may
+// A delayed click still runs its delegates; they read `UIButton::current()->DelayClick()` and may
 // ignore it. clickTime starts at 0, so a click in the first 0.3 s of the process is delayed.
 //
 //   EventDelegate::Set(btnTipConfirm->onClick, EventDelegate(this, "OnBtnClickConfirm", [this] {
 //       OnBtnClickConfirm();
 //   }));
-//   UIButton::scaleTweenButtonFunction = [this](Engine::Transform* t) { ScaleTweenButton(t); };
+//   UIButton::scaleTweenButtonFunction() = [this](Engine::Transform* t) { ScaleTweenButton(t); };
 
 #include <functional>
 #include <memory>

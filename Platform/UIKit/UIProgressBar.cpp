@@ -54,15 +54,16 @@ void UIProgressBar::Set_AlphaRate(float fg, float bg, float thumb) {
 }
 
 void UIProgressBar::SetAlpha(float value) {
-    // Stored clamped, so a negative write cannot read back as "never written".
-    value = std::clamp(value, 0.0f, 1.0f);
+    // Stored as written: a value above 1 reads back as written, and a negative one reads as
+    // "never written", so the reading falls back to the parts. Only the parts are clamped.
     Default_Root_Alpha = value;
-    SetPartAlpha(foregroundWidget.get(), mFG_MaxAlpha * value);
-    SetPartAlpha(backgroundWidget.get(), mBG_MaxAlpha * value);
+    const auto part = [value](float maximum) { return std::clamp(maximum * value, 0.0f, 1.0f); };
+    SetPartAlpha(foregroundWidget.get(), part(mFG_MaxAlpha));
+    SetPartAlpha(backgroundWidget.get(), part(mBG_MaxAlpha));
     if (Engine::Transform* t = thumb.get()) {
         auto* widget = t->gameObject()->GetComponent<UIWidget>();
         if (widget != nullptr && widget != foregroundWidget.get() && widget != backgroundWidget.get()) {
-            SetPartAlpha(widget, mThumb_MaxAlpha * value);
+            SetPartAlpha(widget, part(mThumb_MaxAlpha));
         }
     }
 }

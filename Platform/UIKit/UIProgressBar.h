@@ -4,10 +4,11 @@
 // optional thumb. A change of the value runs the `onChange` delegates (with `current` set to the
 // bar); writing the value it already has runs nothing.
 //
-// Alpha: once written (or after InitAlpha) the bar's alpha reads back the value written; before
-// that it reads the foreground's alpha, else the background's, else the thumb widget's, else 1.
-// Writing v stores it and sets each part that exists to its own maximum times v (clamped to
-// 0..1), so a scroll list can keep its background faint while the thumb shows fully. Each part's
+// Alpha: once written (or after InitAlpha) the bar's alpha reads back the value written, as
+// written (1.5 reads 1.5); before that, and while the value written is below 0, it reads the
+// foreground's alpha, else the background's, else the thumb widget's, else 1. Writing v stores it
+// and sets each part that exists to its own maximum times v (that product clamped to 0..1), so a
+// scroll list can keep its background faint while the thumb shows fully. Each part's
 // box collider (on the part's object) is enabled only while that part's alpha is above 0.001, so
 // a hidden bar cannot be touched.
 //
@@ -66,7 +67,7 @@ protected:
     float mValue = 1;
 
 private:
-    // The alpha last written; below 0 while none has been.
+    // The alpha last written; below 0 while none has been, or when the last write was negative.
     float Default_Root_Alpha = -1;
     float mFG_MaxAlpha = 1;
     float mBG_MaxAlpha = 1;

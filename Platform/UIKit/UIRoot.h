@@ -8,9 +8,9 @@
 //                    time they are enabled.
 // The launcher fills `getShader` at start-up and empties it before it hands over to the game:
 //
-//   UIRoot::getShader = [this](const std::string& name) { return GetShader(name); };
+//   UIRoot::getShader() = [this](const std::string& name) { return GetShader(name); };
 //   ...
-//   UIRoot::getShader = nullptr;
+//   UIRoot::getShader() = nullptr;
 //
 // Each enabled root is in `list()`, in the order they were enabled; its manual size is the
 // UI's design size.

@@ -511,13 +511,10 @@ void UIScrollView::ResizeSlideCollider(float scaleX) {
     if (bar == nullptr) return;
     auto* collider = bar->gameObject()->GetComponent<BoxCollider>();
     if (collider == nullptr) return;
-    // Scaling from the first width keeps repeated calls from widening the area again and again.
-    if (mSlideCollider.get() != collider) {
-        mSlideCollider = collider;
-        mSlideColliderWidth = collider->size.x;
-    }
-    if (mSlideColliderWidth > Engine::Application::screenWidth() / 3.0) return;
-    collider->size.x = mSlideColliderWidth * scaleX;
+    // Each call scales the width the collider has now, so repeated calls compound until the
+    // area is wider than a third of the screen.
+    if (collider->size.x > Engine::Application::screenWidth() / 3.0) return;
+    collider->size.x *= scaleX;
 }
 
 void UIScrollView::Start() {

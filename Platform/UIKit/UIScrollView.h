@@ -51,7 +51,6 @@
 #include "Platform/UIKit/CachedRef.h"
 #include "Platform/UIKit/UIWidget.h"
 
-class BoxCollider;
 class UICenterOnChild;
 class UIPanel;
 class UIProgressBar;
@@ -162,8 +161,8 @@ public:
     void Set_ScrollBarAlphaRate(float fg, float bg, float thumb);
     // Makes the bars of the axes that need scrolling read as fully shown.
     void ViewScrollBarAlpha();
-    // Widens the vertical bar's touch area to `scaleX` times the width it had at the first call,
-    // when that width is at most a third of the screen's.
+    // Widens the vertical bar's touch area to `scaleX` times its present width, when that width
+    // is at most a third of the screen's; each call scales again from the width the last one left.
     void ResizeSlideCollider(float scaleX);
 
     // The bars' change handlers: the view follows its bar along that axis.
@@ -223,7 +222,4 @@ private:
     // again adds none twice.
     CachedRef<UIProgressBar> mPressWiredHorizontal;
     CachedRef<UIProgressBar> mPressWiredVertical;
-    // The vertical bar's collider and its width at the first resize.
-    CachedRef<BoxCollider> mSlideCollider;
-    double mSlideColliderWidth = 0;
 };

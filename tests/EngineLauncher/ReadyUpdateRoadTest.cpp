@@ -13,6 +13,7 @@
 
 #include "EngineLauncher/ready.h"
 #include "Platform/Crypto/Sha256.h"
+#include "Platform/Net/HTTPRequest.h"
 #include "tests/EngineLauncher/ReadyUpdateHarness.h"
 #include "tests/Platform/Unpack/TestPackage.h"
 #include "tools/UpdatePackageWriter.h"
@@ -72,6 +73,17 @@ protected:
         return TestSupport::StepUntil([&] {
             for (const auto& step : Funnel()) {
                 if (step == "6") return true;
+            }
+            return false;
+        });
+    }
+
+    // Steps until the update ended one way or another: swapped in, failed, or stopped at the
+    // unpack; so a download that should have failed but went on shows its funnel at once.
+    bool StepUntilUpdateEnds() {
+        return TestSupport::StepUntil([&] {
+            for (const auto& step : Funnel()) {
+                if (step == "12" || step == "6" || step.rfind("9:", 0) == 0) return true;
             }
             return false;
         });
@@ -180,6 +192,37 @@ TEST_F(ReadyUpdateRoadTest, ADownloadThatFailsIsAnUpdateFailureAndLeavesNoFile) 
          {"OnDownloadPackage Size Error: received " + std::to_string(size) + " bytes, expected " +
               std::to_string(size + 1),
           "EngineLauncherRes: Update Resource Fail"}},
+        // The network layer holds a plain body to its Content-Length: one that announces more
+        // than it sends fails the transfer itself, and of one that announces less only the
+        // announced bytes arrive, so there the version list's size is what tells.
+        {"announces more than it sends",
+         "announced-more.zip",
+         TestRoute::Answer(200, body).Announce(body.size() + 1000),
+         size,
+         {"EngineLauncherRes: Update Resource Fail"}},
+        {"announces less than it sends",
+         "announced-less.zip",
+         TestRoute::Answer(200, body).Announce(body.size() - 1000),
+         size,
+         {"OnDownloadPackage Size Error: received " + std::to_string(size - 1000) + " bytes, expected " +
+              std::to_string(size),
+          "EngineLauncherRes: Update Resource Fail"}},
+        // A chunked body is read whole whatever Content-Length stands beside it: the whole
+        // package the version list promised arrives, and only the announced length tells.
+        {"chunked, announces more than it sends",
+         "chunked-more.zip",
+         TestRoute::Answer(200, body).Chunked().Announce(body.size() + 1000),
+         size,
+         {"OnDownloadPackage Size Error: received " + std::to_string(size) + " bytes, expected " +
+              std::to_string(size + 1000),
+          "EngineLauncherRes: Update Resource Fail"}},
+        {"chunked, announces less than it sends",
+         "chunked-less.zip",
+         TestRoute::Answer(200, body).Chunked().Announce(body.size() - 1000),
+         size,
+         {"OnDownloadPackage Size Error: received " + std::to_string(size) + " bytes, expected " +
+              std::to_string(size - 1000),
+          "EngineLauncherRes: Update Resource Fail"}},
         {"status 500",
          "broken.zip",
          TestRoute::Answer(500, "no"),
@@ -193,7 +236,7 @@ TEST_F(ReadyUpdateRoadTest, ADownloadThatFailsIsAnUpdateFailureAndLeavesNoFile) 
         Analytics::AnalyticsClient::Instance().ClearCalls();
         log.Clear();
         peer().OnNewVersionCheckUpdate(1005, c.package, c.listedSize);
-        ASSERT_TRUE(StepUntilUpdateFails());
+        ASSERT_TRUE(StepUntilUpdateEnds());
         ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
         EXPECT_EQ(server->Hits(PackageRoute(c.package)), 1);
         EXPECT_EQ(Errors(), c.errors);
@@ -205,6 +248,56 @@ TEST_F(ReadyUpdateRoadTest, ADownloadThatFailsIsAnUpdateFailureAndLeavesNoFile) 
             EXPECT_EQ(scene.lblTip->text(), "Update failed");
         }
         launcher().HideTip();
+    }
+}
+
+// Why the announced length is compared with the bytes on disk only where a chunked body carries
+// a Content-Length beside it: a plain body is held to its Content-Length by the network layer.
+TEST_F(ReadyUpdateRoadTest, TheNetworkLayerHoldsAPlainBodyToItsContentLength) {
+    const std::string body = RandomBytes(20 * 1024);
+    struct Case {
+        const char* name;
+        TestRoute route;
+        bool answered;
+        size_t received;
+        std::string announced;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"announces more", TestRoute::Answer(200, body).Announce(body.size() + 1000), false, 0, "",
+         "transfer closed with 1000 bytes remaining to read"},
+        {"announces less", TestRoute::Answer(200, body).Announce(body.size() - 1000), true,
+         body.size() - 1000, std::to_string(body.size() - 1000), ""},
+        {"chunked, announces more", TestRoute::Answer(200, body).Chunked().Announce(body.size() + 1000), true,
+         body.size(), std::to_string(body.size() + 1000), ""},
+        {"chunked, announces less", TestRoute::Answer(200, body).Chunked().Announce(body.size() - 1000), true,
+         body.size(), std::to_string(body.size() - 1000), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->SetRoute("/framing", c.route);
+        bool finished = false;
+        bool answered = false;
+        size_t received = 0;
+        std::optional<std::string> announced;
+        auto request =
+            Net::HTTPRequest::Create(server->Url("/framing"), [&](Net::HTTPRequest&, Net::HTTPResponse* r) {
+                finished = true;
+                answered = r != nullptr;
+                if (r == nullptr) return;
+                received = r->Data().size();
+                announced = r->GetFirstHeaderValue("Content-Length");
+            });
+        request->Send();
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return finished; }));
+        EXPECT_EQ(answered, c.answered);
+        if (c.answered) {
+            EXPECT_EQ(received, c.received);
+            EXPECT_EQ(announced, c.announced);
+        } else {
+            EXPECT_EQ(request->State(), Net::HTTPRequest::States::Error);
+            EXPECT_EQ(request->Exception(), c.failure);
+        }
     }
 }
 

@@ -230,9 +230,12 @@ TEST_F(ReadyWindowsTest, TheMaintenanceDecisionHasInclusiveBoundsAndLetsTheWhite
         component->StartStepByCheckWindowsTip();
 
         EXPECT_EQ(MaintainShown(), row.due);
-        EXPECT_EQ(peer->timerMaintain() != nullptr, row.due);
-        if (row.due) {
-            EXPECT_TRUE(peer->timerMaintain()->IsActive());
+        // Guarded by the timer itself, not the expected value, so a missing timer fails this row
+        // instead of ending the binary.
+        const ThirdParty::CBaseTimer* timer = peer->timerMaintain();
+        EXPECT_EQ(timer != nullptr, row.due);
+        if (row.due && timer != nullptr) {
+            EXPECT_TRUE(timer->IsActive());
         }
         const bool noticeShown = !row.due && !row.review && kStart <= row.server && row.server <= kEnd;
         EXPECT_EQ(LoginBoxShown(), noticeShown);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "Platform/Engine/CultureInfo.h"
 #include "ThirdParty/Wrapper/MinigamePlatform.h"
 #include "ThirdParty/Wrapper/Utils.h"
 #include "tests/ThirdParty/ServicesHarness.h"
+#include "tests/support/ProcessState.h"
 
 namespace ThirdParty::Extensions {
 namespace {
@@ -200,13 +202,24 @@ TEST_F(UtilsTest, GetDeviceNameFallsBackToTheEngineModelSilently) {
     EXPECT_TRUE(log.Entries().empty());
 }
 
-TEST_F(UtilsTest, MinigamePlatformNames) {
-    EXPECT_EQ(MinigamePlatform::ios, "ios");
-    EXPECT_EQ(MinigamePlatform::android, "android");
-    EXPECT_EQ(MinigamePlatform::ohos, "ohos");
-    EXPECT_EQ(MinigamePlatform::windows, "windows");
-    EXPECT_EQ(MinigamePlatform::mac, "mac");
-    EXPECT_EQ(MinigamePlatform::devtools, "devtools");
+TEST_F(UtilsTest, MinigamePlatformNamesAreWritableAndTheOneResetPutsEachBack) {
+    struct Case {
+        std::string* slot;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&MinigamePlatform::ios, "ios"},   {&MinigamePlatform::android, "android"},
+        {&MinigamePlatform::ohos, "ohos"}, {&MinigamePlatform::windows, "windows"},
+        {&MinigamePlatform::mac, "mac"},   {&MinigamePlatform::devtools, "devtools"},
+    };
+    // A game may write its own names; the next process (here: the reset) starts from these again.
+    for (const Case& c : cases) *c.slot = std::string("changed-") + c.name;
+    EXPECT_EQ(MinigamePlatform::devtools, "changed-devtools");
+    TestSupport::ResetProcessState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(*c.slot, c.name);
+    }
 }
 
 }  // namespace

@@ -112,10 +112,40 @@ TEST_F(AnalyticsClientTest, UserSetMergesUserPropertiesAndQueuesARecord) {
     EXPECT_EQ(client.PendingRecords()[1]["#type"], "user_set");
 }
 
-TEST_F(AnalyticsClientTest, AutoTrackKeepsTheMask) {
+TEST_F(AnalyticsClientTest, AutoTrackKeepsTheMaskPerInstanceAndJournalsItAsItsWireNumber) {
+    using Analytics::AutoTrackEventType;
     client.Init("app", "https://receiver.example");
-    client.EnableAutoTrack(Analytics::AutoTrackEventType::ALL);
-    EXPECT_EQ(client.GetAutoTrackMask(), 243);
+    client.Init("other", "https://receiver.example");
+    struct Case {
+        int mask;
+        int wire;  // the number the journal and the instance keep
+    };
+    const Case cases[] = {
+        {AutoTrackEventType::ALL, 243},
+        {AutoTrackEventType::APP_START | AutoTrackEventType::APP_END, 3},
+        {AutoTrackEventType::APP_CRASH, 16},
+        {AutoTrackEventType::APP_INSTALL | AutoTrackEventType::APP_SCENE_LOAD |
+             AutoTrackEventType::APP_SCENE_UNLOAD,
+         224},
+        {AutoTrackEventType::NONE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wire);
+        client.ClearCalls();
+        client.EnableAutoTrack(c.mask, {{"origin", "test"}});
+        EXPECT_EQ(client.GetAutoTrackMask(), c.wire);
+        const auto calls = client.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].operation, "EnableAutoTrack");
+        EXPECT_EQ(calls[0].arguments, (Json{{"mask", c.wire}, {"properties", {{"origin", "test"}}}}));
+    }
+
+    // Each instance keeps its own mask, and one without an instance reads none.
+    client.EnableAutoTrack(AutoTrackEventType::ALL, nullptr, "other");
+    EXPECT_EQ(client.GetAutoTrackMask("other"), 243);
+    EXPECT_EQ(client.GetAutoTrackMask(), 0);
+    client.EnableAutoTrack(AutoTrackEventType::ALL, nullptr, "unknown");
+    EXPECT_EQ(client.GetAutoTrackMask("unknown"), 0);
 }
 
 TEST_F(AnalyticsClientTest, FlushMovesPendingRecordsAndWritesLinesOnlyOnTheDesktop) {

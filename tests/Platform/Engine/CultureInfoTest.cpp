@@ -158,4 +158,30 @@ TEST_F(CultureInfoTest, CommaDecimalCultureReadsItsOwnSeparators) {
     EXPECT_EQ(CultureInfo::TryParseDouble("1 000,5", russian), 1000.5);
 }
 
+TEST_F(CultureInfoTest, APlainSpaceStandsForEitherNoBreakGroupSeparator) {
+    struct Case {
+        const char* culture;
+        const char* text;
+        std::optional<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {"ru-RU", "1\u00A0000,5", 1000.5},      // its own separator, U+00A0
+        {"ru-RU", "1 000,5", 1000.5},           // typed blank
+        {"fr-FR", "1\u202F000,5", 1000.5},      // its own separator, the narrow U+202F
+        {"fr-FR", "1 000,5", 1000.5},           // typed blank
+        {"fr-FR", "-12 345 678", -12345678},    // every group
+        {"fr-FR", " 1 000 ", 1000},             // white space around still trims
+        {"fr-FR", "1\u00A0000", std::nullopt},  // the other no-break space is not a blank
+        {"ru-RU", "1\u202F000", std::nullopt},
+        {"de-DE", "1 000", std::nullopt},  // a culture that groups with "." takes no blank
+        {"", "1 000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.culture) + " \"" + c.text + "\"");
+        const CultureInfo* culture = CultureInfo::GetCulture(c.culture);
+        ASSERT_NE(culture, nullptr);
+        EXPECT_EQ(CultureInfo::TryParseDouble(c.text, *culture), c.expected);
+    }
+}
+
 }  // namespace

@@ -282,8 +282,8 @@ TEST_F(UIScrollViewWrapContentTest, AlphaScalesEachPartByItsMaximumAndReadsBackT
     const std::vector<Case> cases = {{0.5f, 0, 0.15f, 0.5f, 0.5f},
                                      {1, 0, 0.3f, 1, 1},
                                      {0, 0, 0, 0, 0},
-                                     {1.5f, 0, 0.3f, 1, 1},
-                                     {-1, 0, 0, 0, 0}};
+                                     {1.5f, 0, 0.45f, 1, 1.5f},  // stored as written
+                                     {-1, 0, 0, 0, 0}};          // reads the foreground
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         bar->SetAlpha(c.value);
@@ -305,6 +305,25 @@ TEST_F(UIScrollViewWrapContentTest, AlphaScalesEachPartByItsMaximumAndReadsBackT
 TEST_F(UIScrollViewWrapContentTest, ABarReadsItsPartsUntilAnAlphaIsWritten) {
     foreground->SetAlpha(0.4f);
     EXPECT_FLOAT_EQ(bar->alpha(), 0.4f);
+}
+
+TEST_F(UIScrollViewWrapContentTest, ANegativeAlphaWriteReadsAsNeverWritten) {
+    bar->SetAlpha(-0.5f);
+    EXPECT_FLOAT_EQ(foreground->alpha(), 0);
+    foreground->SetAlpha(0.4f);
+    EXPECT_FLOAT_EQ(bar->alpha(), 0.4f);  // the foreground's, not the value written
+
+    // A bar without parts falls back to 1; a write above 1 reads back as written.
+    auto* bare = Engine::GameObject::Create("Bare")->AddComponent<UIProgressBar>();
+    struct Case {
+        float written;
+        float readBack;
+    };
+    for (const Case& c : std::vector<Case>{{-0.5f, 1}, {1.5f, 1.5f}, {0.25f, 0.25f}, {-2, 1}}) {
+        SCOPED_TRACE(c.written);
+        bare->SetAlpha(c.written);
+        EXPECT_FLOAT_EQ(bare->alpha(), c.readBack);
+    }
 }
 
 TEST_F(UIScrollViewWrapContentTest, ViewScrollBarAlphaShowsOnlyTheBarsOfAxesThatNeedScrolling) {
@@ -399,17 +418,18 @@ TEST_F(UIScrollViewWrapContentTest, EnablingTheViewAgainAddsNoSecondHandler) {
     EXPECT_EQ(bar->onChange.size(), 1u);
 }
 
-TEST_F(UIScrollViewWrapContentTest, ResizeSlideColliderScalesTheFirstWidthOnce) {
+TEST_F(UIScrollViewWrapContentTest, ResizeSlideColliderScalesThePresentWidthAtEachCall) {
     struct Case {
         double width;
         int screenWidth;
-        double expected;
+        double first;   // after one call
+        double second;  // after two: scaled again from the first result
     };
     const std::vector<Case> cases = {
-        {40, 1080, 73.2},    // 40 * 1.83
-        {360, 1080, 658.8},  // exactly a third
-        {361, 1080, 361},    // wider than a third: left alone
-        {40, 90, 40},
+        {40, 1080, 73.2, 133.956},  // 40 * 1.83, then 73.2 * 1.83
+        {360, 1080, 658.8, 658.8},  // exactly a third, then wider than a third
+        {361, 1080, 361, 361},      // wider than a third: left alone
+        {40, 90, 40, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -425,9 +445,9 @@ TEST_F(UIScrollViewWrapContentTest, ResizeSlideColliderScalesTheFirstWidthOnce) 
         other->verticalScrollBar = otherBar;
 
         other->ResizeSlideCollider(1.83f);
-        EXPECT_NEAR(otherCollider->size.x, c.expected, 1e-4);
-        other->ResizeSlideCollider(1.83f);  // twice: still from the first width
-        EXPECT_NEAR(otherCollider->size.x, c.expected, 1e-4);
+        EXPECT_NEAR(otherCollider->size.x, c.first, 1e-4);
+        other->ResizeSlideCollider(1.83f);
+        EXPECT_NEAR(otherCollider->size.x, c.second, 1e-4);
         EXPECT_EQ(otherCollider->size.y, 500);
         EXPECT_EQ(otherCollider->size.z, 2);
     }

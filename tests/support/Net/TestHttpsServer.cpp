@@ -93,6 +93,33 @@ void TestHttpsServer::Start() {
                                           });
             return;
         }
+        if (route.chunked) {
+            if (route.announcedLength)
+                response.set_header("Content-Length", std::to_string(*route.announcedLength));
+            auto body = std::make_shared<std::string>(route.body);
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [body](size_t, httplib::DataSink& sink) {
+                                                      if (!body->empty())
+                                                          sink.write(body->data(), body->size());
+                                                      sink.done();
+                                                      return true;
+                                                  });
+            return;
+        }
+        if (route.announcedLength) {
+            // The library sends what the provider writes, however much that is, and closes the
+            // connection when the provider stops short of the announced length.
+            auto body = std::make_shared<std::string>(route.body);
+            response.set_content_provider(*route.announcedLength, "application/octet-stream",
+                                          [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                              if (offset < body->size()) {
+                                                  sink.write(body->data() + offset, body->size() - offset);
+                                                  return true;
+                                              }
+                                              return false;
+                                          });
+            return;
+        }
         response.set_content(route.body, "application/octet-stream");
     });
     if (workerThreads_ > 0) {

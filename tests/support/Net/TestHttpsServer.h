@@ -2,8 +2,8 @@
 
 // An HTTPS (or plain HTTP) server on 127.0.0.1 with an ephemeral port, running on threads of its
 // own, whose routes the test scripts: status, headers, body, a delay before the answer, a
-// connection dropped part-way through the body, or no answer at all. Every path without a
-// route answers 404.
+// connection dropped part-way through the body, a Content-Length that is not the body's size, a
+// chunked body, or no answer at all. Every path without a route answers 404.
 //
 //   TestSupport::TestHttpsServer server(certs);
 //   server.SetRoute("/cfg", TestSupport::TestRoute::Answer(200, "{}").Header("Date", date));
@@ -38,6 +38,12 @@ struct TestRoute {
     int delayMilliseconds = 0;
     // Announce the whole body, send this many bytes of it, then close the connection.
     std::optional<size_t> dropAfterBytes;
+    // Announce this Content-Length instead of the body's size: a shorter one is followed by the
+    // whole body all the same, a longer one by the whole body and then a closed connection.
+    std::optional<size_t> announcedLength;
+    // Send the body in chunks (Transfer-Encoding: chunked); with announcedLength, a Content-Length
+    // header goes beside it, as a faulty server or proxy sends one.
+    bool chunked = false;
     // Accept the request and never answer.
     bool noAnswer = false;
 
@@ -62,6 +68,14 @@ struct TestRoute {
     }
     TestRoute& DropAfter(size_t bytes) {
         dropAfterBytes = bytes;
+        return *this;
+    }
+    TestRoute& Announce(size_t length) {
+        announcedLength = length;
+        return *this;
+    }
+    TestRoute& Chunked() {
+        chunked = true;
         return *this;
     }
 };

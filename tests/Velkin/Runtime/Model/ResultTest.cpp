@@ -3,6 +3,7 @@
 #include "Platform/Engine/Debug.h"
 #include "Velkin/Runtime/Model/Error/Error.h"
 #include "Velkin/Runtime/Model/Error/ErrorCode.h"
+#include "Velkin/Runtime/Model/Results/ComplainResult.h"
 #include "Velkin/Runtime/Model/Results/LoginResult.h"
 #include "Velkin/Runtime/Model/Results/QuitResult.h"
 #include "Velkin/Runtime/Model/Results/Result.h"
@@ -102,10 +103,31 @@ TEST(ResultTest, APlainResultIsNeitherKind) {
     EXPECT_EQ(result.Error(), nullptr);
 }
 
-TEST(ResultTest, ErrorCodeValues) {
-    EXPECT_EQ(ErrorCode::InvalidComplainsUrl, "INVALID_COMPLAIN_URL");
-    EXPECT_EQ(ErrorCode::thirdPartyError, "THIRD_PARTY_ERROR");
-    EXPECT_EQ(ErrorCode::UnknownError, "UNKNOWN_ERROR");
+TEST(ResultTest, AFailureReplyCarriesTheCodeTheGameComparesWith) {
+    // The Java side's failure replies, and the constant a game compares the read code with.
+    struct Case {
+        const char* reply;
+        std::string_view code;
+    };
+    const Case cases[] = {
+        {R"({"error":"INVALID_COMPLAIN_URL","message":"no page"})", ErrorCode::InvalidComplainsUrl},
+        {R"({"error":"THIRD_PARTY_ERROR","detailMessage":"store"})", ErrorCode::thirdPartyError},
+        {R"({"error":"UNKNOWN_ERROR"})", ErrorCode::UnknownError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        Result<ComplainResult> result = Result<ComplainResult>::CreateFailFromJson(c.reply);
+        ASSERT_NE(result.Error(), nullptr);
+        EXPECT_TRUE(result.Error()->Code() == c.code);
+        try {
+            (void)result.Data();
+            ADD_FAILURE() << "Data did not raise";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.Code() == c.code);
+        }
+    }
+    // Codes differ from each other, so a game tells them apart.
+    EXPECT_NE(ErrorCode::InvalidComplainsUrl, ErrorCode::InvalidAnnouncementsUrl);
 }
 
 }  // namespace
