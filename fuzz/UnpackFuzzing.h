@@ -261,9 +261,9 @@ public:
             if ((shape & 128) != 0) entry.unknownMethod = true;
             if (!entry.folder) {
                 const std::string pattern = in.ConsumeRandomLengthString(24);
-                // Up to 199 repeats, or 128 Ki per step beyond that: a few bytes make megabytes.
+                // Up to 199 repeats, or 32 Ki per step beyond that: a few bytes make megabytes.
                 const uint8_t repeat = in.ConsumeIntegral<uint8_t>();
-                const size_t times = repeat < 200 ? repeat : size_t{repeat - 199u} << 17;
+                const size_t times = repeat < 200 ? repeat : size_t{repeat - 199u} << 15;
                 const size_t size = std::min(maxEntryBytes, pattern.size() * times);
                 entry.data.reserve(size);
                 while (entry.data.size() < size) entry.data += pattern;

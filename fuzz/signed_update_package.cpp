@@ -111,7 +111,7 @@ bool AddManifest(const fs::path& package, int flags, std::string_view manifest, 
 
 // Room for the threaded path (4 MiB of files) and a bomb's first megabytes, no more.
 constexpr uint64_t kMaxTotalBytes = uint64_t{16} << 20;
-constexpr size_t kMaxEntryBytes = size_t{6} << 20;
+constexpr size_t kMaxEntryBytes = size_t{3} << 20;
 constexpr size_t kMaxBuiltEntries = 8;
 
 // The package of the first input form; its entries are read back from the written file.

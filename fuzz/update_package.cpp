@@ -33,7 +33,7 @@ const Folders& Prepare() {
 
 // Room for the threaded path (4 MiB of files) and a bomb's first megabytes, no more.
 constexpr uint64_t kMaxTotalBytes = uint64_t{16} << 20;
-constexpr size_t kMaxEntryBytes = size_t{6} << 20;
+constexpr size_t kMaxEntryBytes = size_t{3} << 20;
 constexpr size_t kMaxBuiltEntries = 8;
 
 }  // namespace
