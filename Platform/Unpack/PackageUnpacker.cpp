@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -91,8 +92,12 @@ constexpr uint32_t kDosFolder = 0x10;
 constexpr size_t kChunkSize = 256 * 1024;
 
 // Files are inflated on up to this many threads, each with a libzip handle of its own, once a
-// package holds enough bytes to pay for the threads.
+// package holds enough bytes to pay for the threads. A package of many small files is mostly
+// file creation, which more threads barely speed up while each handle reads the whole directory
+// again: two threads unpack 20,000 files of 2 KiB as fast as four, on a third less CPU.
 constexpr unsigned kMaxWorkers = 4;
+constexpr unsigned kSmallFileWorkers = 2;
+constexpr uint64_t kSmallFileBytes = 64 * 1024;
 constexpr uint64_t kParallelBytes = uint64_t{4} << 20;
 
 int OpenFailureCode(int zipError) {
@@ -198,24 +203,52 @@ private:
         }
     }
 
+    // Small reads (headers, the directory, the data of small entries) are served from one block
+    // read ahead, so that a package of many small files costs a read per block, not several per
+    // entry; large reads go straight to the file.
     zip_int64_t Read(void* data, zip_uint64_t length) {
         if (position_ >= size_) return 0;
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, size_ - position_));
-        ssize_t got = 0;
-        do {
-            got = ::pread(fd_, data, wanted, static_cast<off_t>(position_));
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            zip_error_set(&error_, ZIP_ER_READ, errno);
-            return -1;
+        if (position_ < blockStart_ || position_ >= blockStart_ + blockSize_) {
+            if (wanted >= kReadAheadBytes) return ReadDirect(data, wanted);
+            if (!block_) block_.reset(new char[kReadAheadBytes]);
+            const ssize_t got = ReadAt(block_.get(), kReadAheadBytes, position_);
+            if (got < 0) return -1;
+            blockStart_ = position_;
+            blockSize_ = static_cast<uint64_t>(got);
+            if (got == 0) return 0;
         }
+        const size_t offset = static_cast<size_t>(position_ - blockStart_);
+        const size_t served = std::min<size_t>(wanted, static_cast<size_t>(blockSize_) - offset);
+        std::memcpy(data, block_.get() + offset, served);
+        position_ += served;
+        return static_cast<zip_int64_t>(served);
+    }
+
+    zip_int64_t ReadDirect(void* data, size_t wanted) {
+        const ssize_t got = ReadAt(data, wanted, position_);
+        if (got < 0) return -1;
         position_ += static_cast<uint64_t>(got);
         return got;
     }
 
+    ssize_t ReadAt(void* data, size_t wanted, uint64_t at) {
+        ssize_t got = 0;
+        do {
+            got = ::pread(fd_, data, wanted, static_cast<off_t>(at));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) zip_error_set(&error_, ZIP_ER_READ, errno);
+        return got;
+    }
+
+    static constexpr size_t kReadAheadBytes = 64 * 1024;
+
     int fd_;
     uint64_t size_;
     uint64_t position_ = 0;
+    std::unique_ptr<char[]> block_;
+    uint64_t blockStart_ = 0;
+    uint64_t blockSize_ = 0;
     zip_error_t error_;
 };
 
@@ -732,20 +765,43 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
                                    int package, uint64_t packageSize) const {
     // A name given to more than one file is placed last of all, in entry order, so that the last
     // entry of it wins whatever order the threads finish in.
-    std::unordered_map<std::string, unsigned> uses;
-    for (const Entry& entry : entries) {
-        if (!entry.skip && !entry.folder) ++uses[JoinComponents(entry.components, entry.components.size())];
+    std::vector<bool> replaceLater(entries.size(), false);
+    {
+        std::unordered_map<std::string, std::vector<size_t>> uses;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& entry = entries[i];
+            if (!entry.skip && !entry.folder) {
+                uses[JoinComponents(entry.components, entry.components.size())].push_back(i);
+            }
+        }
+        for (const auto& [name, positions] : uses) {
+            if (positions.size() > 1) {
+                for (const size_t i : positions) replaceLater[i] = true;
+            }
+        }
     }
+    // Each thread keeps the folder of its last file open: neighbouring entries share their
+    // folder, and walking it again costs a few system calls per file.
+    struct LastFolder {
+        std::vector<std::string> path;
+        Descriptor folder{-1};
+    };
     std::atomic<uint64_t> total{0};
-    const auto writeOne = [&](zip_t* handle, const Entry& entry) {
+    const auto writeOne = [&](zip_t* handle, size_t position, LastFolder& last) {
+        const Entry& entry = entries[position];
         if (entry.skip) return;
         if (entry.folder) {
             staged.OpenFolders(entry.components, entry.components.size());
             return;
         }
-        const Descriptor folder = staged.OpenFolders(entry.components, entry.components.size() - 1);
-        const bool shared = uses.at(JoinComponents(entry.components, entry.components.size())) > 1;
-        WriteFile(handle, entry, folder.Get(), staged, shared, total);
+        const size_t depth = entry.components.size() - 1;
+        if (last.folder.Get() < 0 || last.path.size() != depth ||
+            !std::equal(last.path.begin(), last.path.end(), entry.components.begin())) {
+            last.folder = staged.OpenFolders(entry.components, depth);
+            last.path.assign(entry.components.begin(),
+                             entry.components.begin() + static_cast<ptrdiff_t>(depth));
+        }
+        WriteFile(handle, entry, last.folder.Get(), staged, replaceLater[position], total);
     };
 
     uint64_t bytes = 0;
@@ -756,11 +812,14 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
             ++files;
         }
     }
+    const unsigned shapeWorkers =
+        files > 0 && bytes / files < kSmallFileBytes ? kSmallFileWorkers : kMaxWorkers;
     const unsigned workers =
-        std::min<unsigned>({kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()),
+        std::min<unsigned>({shapeWorkers, std::max(1u, std::thread::hardware_concurrency()),
                             static_cast<unsigned>(std::min<size_t>(files, kMaxWorkers))});
     if (workers <= 1 || bytes < kParallelBytes) {
-        for (const Entry& entry : entries) writeOne(archive, entry);
+        LastFolder last;
+        for (size_t position = 0; position < entries.size(); ++position) writeOne(archive, position, last);
         return;
     }
 
@@ -780,11 +839,12 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
         }
     };
     const auto work = [&](zip_t* handle) {
+        LastFolder last;
         while (true) {
             const size_t position = next.fetch_add(1);
             if (position >= entries.size() || position > firstFailure.load()) return;
             try {
-                writeOne(handle, entries[position]);
+                writeOne(handle, position, last);
             } catch (const Refusal& refusal) {
                 fail(position, refusal.code);
             } catch (...) {
