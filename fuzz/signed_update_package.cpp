@@ -1,10 +1,20 @@
-// Signed update packages through the native unpack library. The input is a manifest text, a NUL
-// byte and zip bytes; the target puts the manifest into the zip as "manifest.json", signs it with
-// a fixed key as "manifest.sig" (so the fuzzer reaches past the signature) and unpacks the result
-// into a fresh destination that holds a link to a folder outside it. When the zip bytes are no
-// archive, the package holds the manifest and its signature only. Whatever the input, the library
-// returns one of its codes, writes nothing outside the destination, never writes through the link,
-// leaves no temporary file, and a package refused before writing leaves the destination as it was.
+// Signed update packages through the native unpack library, with the manifest signed by a fixed
+// fuzz key so that the fuzzer reaches past the signature. Two forms of input:
+//
+// - One that starts with "{" is a manifest text, a NUL byte and zip bytes; the target puts the
+//   manifest into the zip as "manifest.json" and its signature as "manifest.sig". When the zip
+//   bytes are no archive, the package holds the manifest and its signature only.
+// - Any other is a recipe for a package built from it (Fuzz::BuiltPackage: names the library must
+//   keep apart from its own files, lying headers, data descriptors, data repeated up to megabytes
+//   for the threaded path), then a byte that bends the manifest the target writes for it (a file
+//   left out, a hash or a size that differs, a file too many) and the manifest's position.
+//
+// The package is unpacked into a destination planted like a staging copy (a link to a folder
+// outside, a hard link shared with a file outside, a folder of the library's holding form that is
+// not its own). Whatever the input, the library returns one of its codes, the fuzz key's signature
+// is accepted and nothing outside the destination changes, byte for byte. A refused package
+// leaves the destination byte for byte as it was; an unpacked one leaves exactly what it holds
+// over what was there, the manifest and its signature included.
 
 #include <openssl/evp.h>
 #include <zip.h>
@@ -13,10 +23,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Platform/Crypto/Sha256.h"
 #include "Platform/Unpack/TOOLUnCompress.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "fuzz/UnpackFuzzing.h"
@@ -96,11 +109,61 @@ bool AddManifest(const fs::path& package, int flags, std::string_view manifest, 
     return true;
 }
 
-// The codes that can only come once writing has begun; every other refusal comes before it.
-const std::set<int> kWhileWriting = {
-    FC_OK,        FC_ERR_SIZE_MISMATCH,       FC_ERR_UNSUPPORTED,   FC_ERR_READ,
-    FC_ERR_WRITE, FC_ERR_LINK_IN_DESTINATION, FC_ERR_HASH_MISMATCH,
-};
+// Room for the threaded path (4 MiB of files) and a bomb's first megabytes, no more.
+constexpr uint64_t kMaxTotalBytes = uint64_t{16} << 20;
+constexpr size_t kMaxEntryBytes = size_t{3} << 20;
+constexpr size_t kMaxBuiltEntries = 8;
+
+// The package of the first input form; its entries are read back from the written file.
+void WriteFromManifestAndZip(const Folders& folders, std::string_view input) {
+    const size_t split = input.find('\0');
+    const std::string_view manifest = input.substr(0, split);
+    const std::string_view zipBytes =
+        split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+    const std::string signature = Sign(manifest);
+    fs::remove(folders.package);
+    Fuzz::WriteFile(folders.package, zipBytes);
+    if (zipBytes.empty() || !AddManifest(folders.package, 0, manifest, signature)) {
+        fs::remove(folders.package);
+        Fuzz::Check(AddManifest(folders.package, ZIP_CREATE | ZIP_TRUNCATE, manifest, signature),
+                    "a package of the manifest alone could not be written");
+    }
+}
+
+// The package of a recipe, with a manifest of its files as the packaging tool writes it unless
+// the next byte bends it; answers the entries the package holds.
+std::vector<Fuzz::HeldEntry> WriteFromRecipe(const Folders& folders, const uint8_t* data, size_t size,
+                                             bool& large) {
+    FuzzedDataProvider recipe(data, size);
+    Fuzz::BuiltPackage built = Fuzz::BuiltPackage::From(recipe, kMaxBuiltEntries, kMaxEntryBytes);
+    large = built.Large();
+    const uint8_t bend = recipe.ConsumeIntegral<uint8_t>();
+    const size_t position = recipe.ConsumeIntegralInRange<size_t>(0, 3);
+    nlohmann::json files = nlohmann::json::array();
+    bool first = true;
+    for (const Fuzz::BuiltPackage::Entry& entry : built.Entries()) {
+        if (entry.folder || entry.name == "manifest.json" || entry.name == "manifest.sig") continue;
+        const bool bent = first;
+        first = false;
+        if (bent && (bend & 1) != 0) continue;
+        std::string hash = Crypto::Sha256::Hex(entry.data);
+        if (bent && (bend & 2) != 0) hash[0] = hash[0] == '0' ? '1' : '0';
+        // The declared size, lie included, so that a lie passes the manifest and meets the data.
+        uint64_t listedSize = entry.data.size() + entry.sizeLie;
+        if (bent && (bend & 4) != 0) ++listedSize;
+        files.push_back({{"name", entry.name}, {"size", listedSize}, {"sha256", hash}});
+    }
+    if ((bend & 8) != 0) {
+        files.push_back({{"name", "extra.bin"}, {"size", 1}, {"sha256", Crypto::Sha256::Hex("x")}});
+    }
+    const nlohmann::json document = {{"resourceVersion", 1002}, {"files", files}};
+    const std::string manifest =
+        document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    built.Insert(position, "manifest.sig", Sign(manifest));
+    built.Insert(position, "manifest.json", manifest);
+    Fuzz::WriteFile(folders.package, built.Finish());
+    return built.Held();
+}
 
 }  // namespace
 
@@ -109,47 +172,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string publicKey = FuzzPublicKeyBase64();
 
     const std::string_view input = Fuzz::AsText(data, size);
-    const size_t split = input.find('\0');
-    const std::string_view manifest = input.substr(0, split);
-    const std::string_view zipBytes =
-        split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
-    const std::string signature = Sign(manifest);
-
-    fs::remove(folders.package);
-    Fuzz::WriteFile(folders.package, zipBytes);
-    if (zipBytes.empty() || !AddManifest(folders.package, 0, manifest, signature)) {
-        fs::remove(folders.package);
-        Fuzz::Check(AddManifest(folders.package, ZIP_CREATE | ZIP_TRUNCATE, manifest, signature),
-                    "a package of the manifest alone could not be written");
+    std::optional<std::vector<Fuzz::HeldEntry>> held;
+    bool large = false;
+    if (input.substr(0, 1) == "{") {
+        WriteFromManifestAndZip(folders, input);
+    } else {
+        held = WriteFromRecipe(folders, data, size, large);
     }
+    folders.PlantDestination();
+    const auto outside = Fuzz::ContentTree(folders.parent, folders.destination);
+    const auto before = Fuzz::ContentTree(folders.destination);
 
-    fs::remove_all(folders.destination);
-    fs::create_directory(folders.destination);
-    fs::create_directory_symlink(folders.parent / "outside", folders.destination / "Data");
-    const auto outsideBefore = Fuzz::FolderTree(folders.parent, folders.destination);
-    const auto destinationBefore = Fuzz::FolderTree(folders.destination);
-
-    // Small limits keep a bomb from filling the disk of the fuzzing machine.
     const int code = TOOLUnCompressSignedWithLimits(folders.package.c_str(), folders.destination.c_str(),
-                                                    publicKey.c_str(), 1000, uint64_t{4} << 20);
+                                                    publicKey.c_str(), 1000, kMaxTotalBytes);
+    Fuzz::NoteUnpackCode(code, large);
 
     Fuzz::Check(Fuzz::IsDocumentedUnpackCode(code, true), "the library returned a code it does not document");
     Fuzz::Check(code != FC_ERR_NO_KEY && code != FC_ERR_BAD_SIGNATURE,
                 "the fuzz key's signature was refused");
-    Fuzz::Check(Fuzz::FolderTree(folders.parent, folders.destination) == outsideBefore,
+    Fuzz::Check(Fuzz::ContentTree(folders.parent, folders.destination) == outside,
                 "something outside the destination changed");
-    Fuzz::Check(fs::is_symlink(folders.destination / "Data"), "the link in the destination was replaced");
-    if (kWhileWriting.count(code) == 0) {
-        Fuzz::Check(Fuzz::FolderTree(folders.destination) == destinationBefore,
-                    "a package refused before writing changed the destination");
+    if (code != FC_OK) {
+        const auto after = Fuzz::ContentTree(folders.destination);
+        Fuzz::Check(after == before, "a refused package (" + std::to_string(code) +
+                                         ") changed the destination" + Fuzz::FirstDifference(after, before));
+        return 0;
     }
-    if (code == FC_OK) {
-        Fuzz::Check(fs::file_size(folders.destination / "manifest.sig") == 64,
-                    "the signature was not written");
-    }
-    for (const auto& item : fs::recursive_directory_iterator(folders.destination)) {
-        Fuzz::Check(item.path().filename().string().rfind(".fc-", 0) != 0,
-                    "a temporary file was left behind");
-    }
+    held = held ? Fuzz::WithReadNames(folders.package, *held) : Fuzz::ReadPackage(folders.package);
+    Fuzz::Check(held.has_value(), "a package libzip cannot read was unpacked");
+    const auto after = Fuzz::ContentTree(folders.destination);
+    const auto expected = Fuzz::TreeAfter(before, *held);
+    Fuzz::Check(after == expected, "the destination does not hold exactly what the package holds" +
+                                       Fuzz::FirstDifference(after, expected));
+    Fuzz::Check(fs::file_size(folders.destination / "manifest.sig") == 64, "the signature was not written");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Unpack/PackageUnpacker.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Platform/Unpack/TOOLUnCompress.h"
 
@@ -87,8 +92,12 @@ constexpr uint32_t kDosFolder = 0x10;
 constexpr size_t kChunkSize = 256 * 1024;
 
 // Files are inflated on up to this many threads, each with a libzip handle of its own, once a
-// package holds enough bytes to pay for the threads.
+// package holds enough bytes to pay for the threads. A package of many small files is mostly
+// file creation, which more threads barely speed up while each handle reads the whole directory
+// again: two threads unpack 20,000 files of 2 KiB as fast as four, on a third less CPU.
 constexpr unsigned kMaxWorkers = 4;
+constexpr unsigned kSmallFileWorkers = 2;
+constexpr uint64_t kSmallFileBytes = 64 * 1024;
 constexpr uint64_t kParallelBytes = uint64_t{4} << 20;
 
 int OpenFailureCode(int zipError) {
@@ -194,24 +203,52 @@ private:
         }
     }
 
+    // Small reads (headers, the directory, the data of small entries) are served from one block
+    // read ahead, so that a package of many small files costs a read per block, not several per
+    // entry; large reads go straight to the file.
     zip_int64_t Read(void* data, zip_uint64_t length) {
         if (position_ >= size_) return 0;
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, size_ - position_));
-        ssize_t got = 0;
-        do {
-            got = ::pread(fd_, data, wanted, static_cast<off_t>(position_));
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            zip_error_set(&error_, ZIP_ER_READ, errno);
-            return -1;
+        if (position_ < blockStart_ || position_ >= blockStart_ + blockSize_) {
+            if (wanted >= kReadAheadBytes) return ReadDirect(data, wanted);
+            if (!block_) block_.reset(new char[kReadAheadBytes]);
+            const ssize_t got = ReadAt(block_.get(), kReadAheadBytes, position_);
+            if (got < 0) return -1;
+            blockStart_ = position_;
+            blockSize_ = static_cast<uint64_t>(got);
+            if (got == 0) return 0;
         }
+        const size_t offset = static_cast<size_t>(position_ - blockStart_);
+        const size_t served = std::min<size_t>(wanted, static_cast<size_t>(blockSize_) - offset);
+        std::memcpy(data, block_.get() + offset, served);
+        position_ += served;
+        return static_cast<zip_int64_t>(served);
+    }
+
+    zip_int64_t ReadDirect(void* data, size_t wanted) {
+        const ssize_t got = ReadAt(data, wanted, position_);
+        if (got < 0) return -1;
         position_ += static_cast<uint64_t>(got);
         return got;
     }
 
+    ssize_t ReadAt(void* data, size_t wanted, uint64_t at) {
+        ssize_t got = 0;
+        do {
+            got = ::pread(fd_, data, wanted, static_cast<off_t>(at));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) zip_error_set(&error_, ZIP_ER_READ, errno);
+        return got;
+    }
+
+    static constexpr size_t kReadAheadBytes = 64 * 1024;
+
     int fd_;
     uint64_t size_;
     uint64_t position_ = 0;
+    std::unique_ptr<char[]> block_;
+    uint64_t blockStart_ = 0;
+    uint64_t blockSize_ = 0;
     zip_error_t error_;
 };
 
@@ -285,28 +322,6 @@ void CheckKind(zip_t* archive, uint64_t index, bool folder) {
     }
 }
 
-// Opens (creating when missing) the folder `name` below `parent`, refusing to pass through a link.
-Descriptor OpenFolder(int parent, const std::string& name) {
-    if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) Refuse(FC_ERR_WRITE);
-    Descriptor folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.Get() < 0) {
-        struct stat info {};
-        if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
-            Refuse(FC_ERR_LINK_IN_DESTINATION);
-        }
-        Refuse(FC_ERR_WRITE);
-    }
-    return folder;
-}
-
-// The folder holding the entry's last component (or the entry itself when it is a folder).
-Descriptor OpenFolders(int destination, const std::vector<std::string>& components, size_t count) {
-    Descriptor folder(::fcntl(destination, F_DUPFD_CLOEXEC, 0));
-    if (folder.Get() < 0) Refuse(FC_ERR_INTERNAL);
-    for (size_t i = 0; i < count; ++i) folder = OpenFolder(folder.Get(), components[i]);
-    return folder;
-}
-
 void WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -316,34 +331,6 @@ void WriteAll(int fd, const char* data, size_t size) {
         }
         data += written;
         size -= static_cast<size_t>(written);
-    }
-}
-
-// A fresh temporary file in `folder`, a name of our own short enough for any leaf name, tried
-// until it is free.
-Descriptor CreateTemporary(int folder, uint64_t tag, std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".fc-" + std::to_string(tag) + "-" + std::to_string(attempt) + ".part";
-        Descriptor out(
-            ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (out.Get() >= 0) return out;
-        if (errno != EEXIST) Refuse(FC_ERR_WRITE);
-    }
-    Refuse(FC_ERR_WRITE);
-}
-
-// Writes `bytes` as `name` in `folder` through a temporary file and a rename.
-void WriteWhole(int folder, uint64_t tag, const std::string& name, std::string_view bytes) {
-    std::string temporary;
-    Descriptor out = CreateTemporary(folder, tag, temporary);
-    try {
-        WriteAll(out.Get(), bytes.data(), bytes.size());
-        if (!out.Close()) Refuse(FC_ERR_WRITE);
-        if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) Refuse(FC_ERR_WRITE);
-    } catch (...) {
-        out.Close();
-        ::unlinkat(folder, temporary.c_str(), 0);
-        throw;
     }
 }
 
@@ -374,6 +361,243 @@ std::string JoinComponents(const std::vector<std::string>& components, size_t co
     return joined;
 }
 
+// Opens the existing folder `name` below `parent`, never through a link.
+int OpenExistingFolder(int parent, const char* name) {
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+}  // namespace
+
+// What one call writes below its destination, placed so that no entry's name reaches a file
+// before every file is complete and verified, and taken back whole when the call is refused.
+//
+// Each file is written into an unnamed file (O_TMPFILE) in its own folder. Once it is verified
+// it is linked onto its final name with linkat, which never replaces anything. A final name that
+// is already there (a file of the installed version in a staging copy, a link) is replaced only
+// in Commit: the file is linked into a holding folder at the destination's root, whose name is
+// chosen at run time to be no entry's first component and to be new, and renamed from there
+// onto its name once everything is written. Without O_TMPFILE (or without /proc to link it by),
+// files are created in the holding folder by name and linked out of it the same way.
+//
+// Unless Commit ran to its end, the destructor unlinks the names this call linked and removes
+// the folders this call created, deepest first; a name it would have replaced was never touched.
+// The holding folder is removed in every case. Durability is the caller's: nothing is synced.
+class StagedFiles {
+public:
+    // A file being written: unnamed, or named by its tag in the holding folder.
+    struct File {
+        Descriptor out{-1};
+        uint64_t tag = 0;
+        bool inHolding = false;
+    };
+
+    // `firstComponents` are every entry's first path components.
+    StagedFiles(int destination, const std::set<std::string>& firstComponents) : destination_(destination) {
+        for (unsigned attempt = 0; holding_.Get() < 0; ++attempt) {
+            if (attempt == 1000) Refuse(FC_ERR_WRITE);
+            std::string name = ".fc-hold-" + std::to_string(attempt);
+            if (firstComponents.count(name) != 0) continue;
+            if (::mkdirat(destination_, name.c_str(), 0700) != 0) {
+                if (errno == EEXIST) continue;
+                Refuse(FC_ERR_WRITE);
+            }
+            holdingName_ = std::move(name);
+            holding_ = Descriptor(OpenExistingFolder(destination_, holdingName_.c_str()));
+            if (holding_.Get() < 0) {
+                ::unlinkat(destination_, holdingName_.c_str(), AT_REMOVEDIR);
+                Refuse(FC_ERR_WRITE);
+            }
+        }
+        // Linking an unnamed file by its descriptor goes through /proc (AT_EMPTY_PATH would need
+        // a capability).
+        unnamed_.store(::faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0);
+    }
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+
+    ~StagedFiles() {
+        try {
+            if (!committed_) TakeBack();
+        } catch (...) {
+            // Only an allocation can fail here; what is left is the caller's folder to throw away.
+        }
+        EmptyHolding();
+        ::unlinkat(destination_, holdingName_.c_str(), AT_REMOVEDIR);
+    }
+
+    // The folder holding the entry's last component (or, with `count` the whole size, the
+    // entry itself when it is a folder), created where missing and never through a link.
+    Descriptor OpenFolders(const std::vector<std::string>& components, size_t count) {
+        Descriptor folder(::fcntl(destination_, F_DUPFD_CLOEXEC, 0));
+        if (folder.Get() < 0) Refuse(FC_ERR_INTERNAL);
+        for (size_t i = 0; i < count; ++i) {
+            const char* name = components[i].c_str();
+            if (::mkdirat(folder.Get(), name, 0755) == 0) {
+                std::lock_guard lock(mutex_);
+                created_.emplace_back(components.begin(), components.begin() + static_cast<ptrdiff_t>(i) + 1);
+            } else if (errno != EEXIST) {
+                Refuse(FC_ERR_WRITE);
+            }
+            Descriptor next(OpenExistingFolder(folder.Get(), name));
+            if (next.Get() < 0) {
+                struct stat info {};
+                if (::fstatat(folder.Get(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+                    Refuse(FC_ERR_LINK_IN_DESTINATION);
+                }
+                Refuse(FC_ERR_WRITE);
+            }
+            folder = std::move(next);
+        }
+        return folder;
+    }
+
+    // A new file for `folder`, reachable by no name. `tag` is unique within the call.
+    File Create(int folder, uint64_t tag) {
+        File file;
+        file.tag = tag;
+        if (unnamed_.load()) {
+            file.out = Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+            if (file.out.Get() >= 0) return file;
+            // The file system has no unnamed files (old kernels answer EISDIR).
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Refuse(FC_ERR_WRITE);
+            unnamed_.store(false);
+        }
+        file.inHolding = true;
+        file.out = Descriptor(::openat(holding_.Get(), std::to_string(tag).c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (file.out.Get() < 0) Refuse(FC_ERR_WRITE);
+        return file;
+    }
+
+    // Gives the complete, verified `file` its entry's name in `folder`: now when the name is free,
+    // in Commit when it is taken or when `replaceLater` (the name is given more than once, and the
+    // last entry of it must win, as on one thread). A folder on the name is a write failure.
+    void Place(File& file, int folder, const std::vector<std::string>& components, bool replaceLater) {
+        const char* name = components.back().c_str();
+        const std::string tagName = std::to_string(file.tag);
+        const std::string self = "/proc/self/fd/" + std::to_string(file.out.Get());
+        if (!replaceLater) {
+            const int linked = file.inHolding
+                                   ? ::linkat(holding_.Get(), tagName.c_str(), folder, name, 0)
+                                   : ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+            if (linked == 0) {
+                {
+                    std::lock_guard lock(mutex_);
+                    linked_.push_back(components);
+                }
+                if (file.inHolding) ::unlinkat(holding_.Get(), tagName.c_str(), 0);
+                if (!file.out.Close()) Refuse(FC_ERR_WRITE);
+                return;
+            }
+            if (errno != EEXIST) Refuse(FC_ERR_WRITE);
+        }
+        struct stat info {};
+        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+            Refuse(FC_ERR_WRITE);
+        if (!file.inHolding &&
+            ::linkat(AT_FDCWD, self.c_str(), holding_.Get(), tagName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            Refuse(FC_ERR_WRITE);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            held_.push_back({file.tag, components});
+        }
+        if (!file.out.Close()) Refuse(FC_ERR_WRITE);
+    }
+
+    // Renames every held file onto its name, in entry order. Only an I/O error can fail a rename
+    // here; the files renamed before it then stay, and the rest is taken back.
+    void Commit() {
+        std::sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) { return a.tag < b.tag; });
+        for (const Held& held : held_) {
+            const int folder = Parent(held.components);
+            if (folder < 0 || ::renameat(holding_.Get(), std::to_string(held.tag).c_str(), folder,
+                                         held.components.back().c_str()) != 0) {
+                Refuse(FC_ERR_WRITE);
+            }
+        }
+        committed_ = true;
+    }
+
+private:
+    struct Held {
+        uint64_t tag;
+        std::vector<std::string> components;
+    };
+
+    // The existing folder holding the last of `components`, walked without following links; the
+    // last one walked is kept, as neighbouring entries share their folder.
+    int Parent(const std::vector<std::string>& components) {
+        const size_t count = components.size() - 1;
+        if (cachedFolder_.Get() >= 0 && cachedPath_.size() == count &&
+            std::equal(cachedPath_.begin(), cachedPath_.end(), components.begin())) {
+            return cachedFolder_.Get();
+        }
+        cachedPath_.clear();
+        cachedFolder_ = Descriptor(::fcntl(destination_, F_DUPFD_CLOEXEC, 0));
+        for (size_t i = 0; i < count && cachedFolder_.Get() >= 0; ++i) {
+            cachedFolder_ = Descriptor(OpenExistingFolder(cachedFolder_.Get(), components[i].c_str()));
+        }
+        if (cachedFolder_.Get() >= 0)
+            cachedPath_.assign(components.begin(), components.begin() + static_cast<ptrdiff_t>(count));
+        return cachedFolder_.Get();
+    }
+
+    // Unlinks the names this call linked, then removes the folders it created, deepest first.
+    void TakeBack() {
+        for (const std::vector<std::string>& components : linked_) {
+            const int folder = Parent(components);
+            if (folder >= 0) ::unlinkat(folder, components.back().c_str(), 0);
+        }
+        std::stable_sort(created_.begin(), created_.end(),
+                         [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        for (const std::vector<std::string>& components : created_) {
+            const int folder = Parent(components);
+            if (folder >= 0) ::unlinkat(folder, components.back().c_str(), AT_REMOVEDIR);
+        }
+        cachedFolder_ = Descriptor(-1);
+    }
+
+    // Unlinks whatever the holding folder still holds: files of a refused call, or a file of the
+    // fallback that was linked out of it. Nothing but this call writes there.
+    void EmptyHolding() {
+        const int copy = ::fcntl(holding_.Get(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return;
+        DIR* listing = ::fdopendir(copy);
+        if (listing == nullptr) {
+            ::close(copy);
+            return;
+        }
+        while (const dirent* item = ::readdir(listing)) {
+            const std::string_view name = item->d_name;
+            if (name != "." && name != "..") ::unlinkat(holding_.Get(), item->d_name, 0);
+        }
+        ::closedir(listing);
+    }
+
+    int destination_;
+    std::string holdingName_;
+    Descriptor holding_{-1};
+    std::atomic<bool> unnamed_{true};
+    bool committed_ = false;
+    std::mutex mutex_;
+    std::vector<std::vector<std::string>> created_;
+    std::vector<std::vector<std::string>> linked_;
+    std::vector<Held> held_;
+    std::vector<std::string> cachedPath_;
+    Descriptor cachedFolder_{-1};
+};
+
+namespace {
+
+// Writes `bytes` as the top-level file `name` of the destination.
+void WriteWhole(StagedFiles& staged, int destination, uint64_t tag, const std::string& name,
+                std::string_view bytes) {
+    StagedFiles::File file = staged.Create(destination, tag);
+    WriteAll(file.out.Get(), bytes.data(), bytes.size());
+    staged.Place(file, destination, {name}, false);
+}
+
 }  // namespace
 
 int PackageUnpacker::Unpack(const char* package, const char* destination) noexcept {
@@ -387,7 +611,9 @@ int PackageUnpacker::Unpack(const char* package, const char* destination) noexce
 
         Descriptor folder(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Get() < 0) return FC_ERR_DESTINATION;
-        WriteEntries(archive, entries, folder.Get(), opened.file.Get(), opened.size);
+        StagedFiles staged(folder.Get(), FirstComponents(entries));
+        WriteEntries(archive, entries, staged, opened.file.Get(), opened.size);
+        staged.Commit();
         return FC_OK;
     } catch (const Refusal& refusal) {
         return refusal.code;
@@ -415,11 +641,13 @@ int PackageUnpacker::UnpackSigned(const char* package, const char* destination,
 
         Descriptor folder(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Get() < 0) return FC_ERR_DESTINATION;
-        WriteEntries(archive, entries, folder.Get(), opened.file.Get(), opened.size);
-        // The tags only keep the temporary names apart from the entries' own.
+        StagedFiles staged(folder.Get(), FirstComponents(entries));
+        WriteEntries(archive, entries, staged, opened.file.Get(), opened.size);
+        // Tags past the entries' indexes keep the two apart from every entry.
         const uint64_t tag = entries.size();
-        WriteWhole(folder.Get(), tag, PackageManifest::kManifestName, manifestBytes);
-        WriteWhole(folder.Get(), tag + 1, PackageManifest::kSignatureName, signatureBytes);
+        WriteWhole(staged, folder.Get(), tag, PackageManifest::kManifestName, manifestBytes);
+        WriteWhole(staged, folder.Get(), tag + 1, PackageManifest::kSignatureName, signatureBytes);
+        staged.Commit();
         return FC_OK;
     } catch (const Refusal& refusal) {
         return refusal.code;
@@ -527,17 +755,53 @@ std::vector<PackageUnpacker::Entry> PackageUnpacker::CheckEntries(zip* archive) 
     return entries;
 }
 
-void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination,
+std::set<std::string> PackageUnpacker::FirstComponents(const std::vector<Entry>& entries) {
+    std::set<std::string> first;
+    for (const Entry& entry : entries) first.insert(entry.components.front());
+    return first;
+}
+
+void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entries, StagedFiles& staged,
                                    int package, uint64_t packageSize) const {
+    // A name given to more than one file is placed last of all, in entry order, so that the last
+    // entry of it wins whatever order the threads finish in.
+    std::vector<bool> replaceLater(entries.size(), false);
+    {
+        std::unordered_map<std::string, std::vector<size_t>> uses;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& entry = entries[i];
+            if (!entry.skip && !entry.folder) {
+                uses[JoinComponents(entry.components, entry.components.size())].push_back(i);
+            }
+        }
+        for (const auto& [name, positions] : uses) {
+            if (positions.size() > 1) {
+                for (const size_t i : positions) replaceLater[i] = true;
+            }
+        }
+    }
+    // Each thread keeps the folder of its last file open: neighbouring entries share their
+    // folder, and walking it again costs a few system calls per file.
+    struct LastFolder {
+        std::vector<std::string> path;
+        Descriptor folder{-1};
+    };
     std::atomic<uint64_t> total{0};
-    const auto writeOne = [&](zip_t* handle, const Entry& entry) {
+    const auto writeOne = [&](zip_t* handle, size_t position, LastFolder& last) {
+        const Entry& entry = entries[position];
         if (entry.skip) return;
         if (entry.folder) {
-            OpenFolders(destination, entry.components, entry.components.size());
+            staged.OpenFolders(entry.components, entry.components.size());
             return;
         }
-        const Descriptor folder = OpenFolders(destination, entry.components, entry.components.size() - 1);
-        WriteFile(handle, entry, folder.Get(), total);
+        const size_t depth = entry.components.size() - 1;
+        if (last.folder.Get() < 0 || last.path.size() != depth ||
+            !std::equal(last.path.begin(), last.path.end(), entry.components.begin())) {
+            last.folder = staged.OpenFolders(entry.components, depth);
+            last.path.assign(entry.components.begin(),
+                             entry.components.begin() + static_cast<ptrdiff_t>(depth));
+        }
+        WriteFile(handle, entry, last.folder.Get(), staged, replaceLater[position], total);
     };
 
     uint64_t bytes = 0;
@@ -548,11 +812,14 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
             ++files;
         }
     }
+    const unsigned shapeWorkers =
+        files > 0 && bytes / files < kSmallFileBytes ? kSmallFileWorkers : kMaxWorkers;
     const unsigned workers =
-        std::min<unsigned>({kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()),
+        std::min<unsigned>({shapeWorkers, std::max(1u, std::thread::hardware_concurrency()),
                             static_cast<unsigned>(std::min<size_t>(files, kMaxWorkers))});
     if (workers <= 1 || bytes < kParallelBytes) {
-        for (const Entry& entry : entries) writeOne(archive, entry);
+        LastFolder last;
+        for (size_t position = 0; position < entries.size(); ++position) writeOne(archive, position, last);
         return;
     }
 
@@ -572,11 +839,12 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
         }
     };
     const auto work = [&](zip_t* handle) {
+        LastFolder last;
         while (true) {
             const size_t position = next.fetch_add(1);
             if (position >= entries.size() || position > firstFailure.load()) return;
             try {
-                writeOne(handle, entries[position]);
+                writeOne(handle, position, last);
             } catch (const Refusal& refusal) {
                 fail(position, refusal.code);
             } catch (...) {
@@ -607,11 +875,11 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
     if (firstFailure.load() != kNone) Refuse(failureCode);
 }
 
-void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder,
-                                std::atomic<uint64_t>& total) const {
-    std::string temporary;
-    Descriptor out = CreateTemporary(folder, entry.index, temporary);
-    try {
+void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder, StagedFiles& staged,
+                                bool replaceLater, std::atomic<uint64_t>& total) const {
+    StagedFiles::File out = staged.Create(folder, entry.index);
+    {
+        // The entry is read to its end, checked and closed before its file is placed.
         std::unique_ptr<EVP_MD_CTX, DigestCloser> digest;
         if (entry.expected != nullptr) {
             digest.reset(EVP_MD_CTX_new());
@@ -637,7 +905,7 @@ void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder,
             if (digest && EVP_DigestUpdate(digest.get(), buffer.get(), static_cast<size_t>(size)) != 1) {
                 Refuse(FC_ERR_INTERNAL);
             }
-            WriteAll(out.Get(), buffer.get(), static_cast<size_t>(size));
+            WriteAll(out.out.Get(), buffer.get(), static_cast<size_t>(size));
             written += size;
         }
         if (written != entry.declaredSize) Refuse(FC_ERR_SIZE_MISMATCH);
@@ -649,15 +917,8 @@ void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder,
             }
             if (actual != entry.expected->sha256) Refuse(FC_ERR_HASH_MISMATCH);
         }
-        if (!out.Close()) Refuse(FC_ERR_WRITE);
-        if (::renameat(folder, temporary.c_str(), folder, entry.components.back().c_str()) != 0) {
-            Refuse(FC_ERR_WRITE);
-        }
-    } catch (...) {
-        out.Close();
-        ::unlinkat(folder, temporary.c_str(), 0);
-        throw;
     }
+    staged.Place(out, folder, entry.components, replaceLater);
 }
 
 }  // namespace Unpack

@@ -13,12 +13,17 @@
 // Folders are opened one component at a time below a handle on the destination, never following
 // a link, so an entry cannot be steered out of the destination by a link already on disk.
 //
+// Files are placed by StagedFiles (PackageUnpacker.cpp): unnamed until verified, linked onto
+// free names, renamed onto taken ones only once every file is written, all taken back on a
+// refusal.
+//
 // UnpackSigned adds the signed package's checks before anything is written (the key, the
 // manifest and its signature, the entries against the manifest) and checks each file's SHA-256
-// before its rename into place.
+// before it is given its name.
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,8 @@
 struct zip;
 
 namespace Unpack {
+
+class StagedFiles;
 
 class PackageUnpacker {
 public:
@@ -57,11 +64,13 @@ private:
     static void MatchManifest(zip* archive, std::vector<Entry>& entries, const PackageManifest::Key& key,
                               PackageManifest& manifest, std::string& manifestBytes,
                               std::string& signatureBytes);
+    static std::set<std::string> FirstComponents(const std::vector<Entry>& entries);
     // `package` is the open package file (of `packageSize` bytes) that `archive` reads; helper
     // threads open their own handles on it.
-    void WriteEntries(zip* archive, const std::vector<Entry>& entries, int destination, int package,
+    void WriteEntries(zip* archive, const std::vector<Entry>& entries, StagedFiles& staged, int package,
                       uint64_t packageSize) const;
-    void WriteFile(zip* archive, const Entry& entry, int folder, std::atomic<uint64_t>& total) const;
+    void WriteFile(zip* archive, const Entry& entry, int folder, StagedFiles& staged, bool replaceLater,
+                   std::atomic<uint64_t>& total) const;
 
     Limits limits_;
 };

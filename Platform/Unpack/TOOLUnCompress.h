@@ -11,10 +11,21 @@
 // device, or when the entries or their declared sizes exceed the limits. While inflating, each
 // entry's real size is held to its declared size, so a package that lies about its sizes stops at
 // the first byte too many. Folders are created as needed; an existing link inside the destination
-// is never followed; each file is written under a temporary name and renamed into place, so a
-// file is either its old self or complete. A failure met while writing (a lying size, a broken
-// entry, a full disk) leaves the files written before it in place: the caller unpacks into a
-// folder of its own and throws it away on failure.
+// is never followed.
+//
+// A refused package writes nothing, also when the refusal comes while writing (a lying size, a
+// broken entry, a hash that differs, a full disk): the call then takes back every name it linked
+// and every folder it created, and the files it would have replaced were never touched. Each file
+// is written into an unnamed file in its folder, reachable by no entry's name, and linked onto
+// its name once it is complete and verified; a name that is already there (a file of the
+// installed version, a link) is replaced by a rename from a holding folder of the call's own
+// (".fc-hold-N" at the destination's root, N chosen to be no entry's first component and new)
+// once every file is written, and the holding folder is removed before the call returns. An
+// existing file is replaced, never written in place, so a hard link shared with another folder
+// keeps its bytes. Only an I/O error in those final renames can leave a part of them done.
+// Durability is the caller's: the library syncs nothing, so a caller that needs the files on
+// disk before it uses them (before it exchanges a staging folder with the version folder) syncs
+// the file system itself.
 //
 // Result codes. Success is positive, as the launcher expects. -10 and -99 are not used here: the
 // launcher gives them meanings of its own (an unpacked version below the newest one; the library
@@ -55,8 +66,8 @@
 //
 // Threading: no state is kept between calls; calls on different packages and destinations may
 // run on different threads at once. A call blocks its thread until the package is unpacked; a
-// large package is inflated on up to four threads of the call's own, which end before it returns,
-// and the result is the one a single thread would give.
+// large package is inflated on up to four threads of the call's own (two when it holds many small
+// files), which end before it returns, and the result is the one a single thread would give.
 
 #include <stdint.h>
 
@@ -108,8 +119,8 @@ __attribute__((visibility("default"))) int TOOLUnCompressWithLimits(const char* 
 // A signed package: "manifest.json" (the resource version and every other file entry with its
 // size and SHA-256) and "manifest.sig" (Ed25519 over the manifest's exact bytes) are checked
 // against `publicKeyBase64` before anything is written; every file's SHA-256 is computed as it
-// is inflated and a file whose hash differs is not renamed into place. On success the manifest
-// and the signature are written at the top of the destination too.
+// is inflated, and a file whose hash differs refuses the package, which then writes nothing. On
+// success the manifest and the signature are written at the top of the destination too.
 __attribute__((visibility("default"))) int TOOLUnCompressSigned(const char* package, const char* destination,
                                                                 const char* publicKeyBase64);
 

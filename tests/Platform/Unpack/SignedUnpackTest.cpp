@@ -342,60 +342,113 @@ TEST_F(SignedUnpackTest, MissingArgumentsAndKeyHaveTheirCodes) {
     EXPECT_TRUE(fs::is_empty(destination));
 }
 
-TEST_F(SignedUnpackTest, AFileWhoseHashDiffersIsNotRenamedIntoPlaceAndTheManifestIsNotWritten) {
-    // "Data/a.txt" comes first and is good; "Update.ver" has its declared size but other bytes.
-    const Files listed = {{"Data/a.txt", "alpha"}, {"Update.ver", "1.0.0,1002"}};
-    const Files packed = {{"Data/a.txt", "alpha"}, {"Update.ver", "1.0.0,9999"}};
-    Signed(ManifestOf(listed), packed).WriteTo(package);
-    const auto outside = Outside();
-
-    EXPECT_EQ(Unpack(), FC_ERR_HASH_MISMATCH);
-
-    const std::map<std::string, std::string> expected = {{"Data", "<folder>"}, {"Data/a.txt", "alpha"}};
-    EXPECT_EQ(FolderTree(destination), expected) << "no temporary file, no manifest";
-    EXPECT_EQ(Outside(), outside);
-}
-
-// Large packages are inflated on several threads; the answer must be the one a single thread
-// gives: the first failing entry's code, with every entry before it written.
-TEST_F(SignedUnpackTest, ALargePackageGivesTheFirstFailingFilesCodeWithTheFilesBeforeItWritten) {
-    Files files;
-    for (int i = 0; i < 12; ++i) {
-        files.emplace_back("Data/f" + std::to_string(10 + i) + ".bin",
-                           std::string(512 << 10, static_cast<char>('a' + i)));
-    }
+// A refused package writes nothing, also when the refusal comes while writing: the destination
+// (here a staging copy of the installed version, whose files are hard links shared with it) is
+// byte for byte as it was, the installed file it would have replaced included. Large packages are
+// inflated on several threads; the code is the first failing file's, as on one thread.
+TEST_F(SignedUnpackTest, ARefusalWhileWritingLeavesTheDestinationByteForByteAsItWas) {
     struct Case {
         const char* what;
-        int broken;  // the file packed with other bytes of its size, -1 for none
+        int broken;
+        // Makes the package from the listed files, breaking the one named.
+        std::function<void(const Files&, const std::string&)> make;
         int code;
     };
-    const Case cases[] = {
-        {"all good", -1, FC_OK},
-        {"the sixth file's bytes differ", 5, FC_ERR_HASH_MISMATCH},
-        {"the last file's bytes differ", 11, FC_ERR_HASH_MISMATCH},
-    };
-    for (const Case& c : cases) {
-        fs::remove_all(destination);
-        fs::create_directory(destination);
+    const auto differentBytes = [this](const Files& files, const std::string& name) {
         Files packed = files;
-        if (c.broken >= 0) packed[c.broken].second.back() = 'Z';
+        for (auto& [packedName, data] : packed) {
+            if (packedName == name) data.back() = 'Z';
+        }
         Signed(ManifestOf(files), packed).WriteTo(package);
-
-        EXPECT_EQ(Unpack(), c.code) << c.what;
-
-        const int good = c.broken < 0 ? static_cast<int>(files.size()) : c.broken;
-        for (int i = 0; i < good; ++i) {
-            EXPECT_EQ(ReadFile(destination / files[i].first), files[i].second)
-                << c.what << ": " << files[i].first;
+    };
+    const auto sizeLie = [this](const Files& files, const std::string& name) {
+        // The manifest and the entry's headers agree on 100 bytes; the data holds more.
+        Files listed = files;
+        for (auto& [listedName, data] : listed) {
+            if (listedName == name) data = std::string(100, 'x');
         }
-        if (c.broken >= 0) {
-            EXPECT_FALSE(fs::exists(destination / files[c.broken].first)) << c.what;
-            EXPECT_FALSE(fs::exists(destination / "manifest.json")) << c.what;
-        } else {
-            EXPECT_EQ(ReadFile(destination / "manifest.json"), ManifestOf(files)) << c.what;
+        Signed(ManifestOf(listed), files).WriteTo(package);
+        TestPackage::SetDeclaredSize(package, name, 100);
+    };
+    const auto damaged = [this](const Files& files, const std::string& name) {
+        Signed(files).WriteTo(package);
+        TestPackage::FlipDataBit(package, name);
+    };
+    const auto folderInTheWay = [this](const Files& files, const std::string& name) {
+        Signed(files).WriteTo(package);
+        fs::create_directories(destination / name);
+    };
+    const Case cases[] = {
+        {"the second file's bytes differ", 1, differentBytes, FC_ERR_HASH_MISMATCH},
+        {"the last file's bytes differ", -1, differentBytes, FC_ERR_HASH_MISMATCH},
+        {"the second file lies about its size", 1, sizeLie, FC_ERR_SIZE_MISMATCH},
+        {"the second file's data is damaged", 1, damaged, FC_ERR_READ},
+        {"a folder on the second file's name", 1, folderInTheWay, FC_ERR_WRITE},
+    };
+    struct Shape {
+        const char* what;
+        int files;
+        size_t size;
+    };
+    // 3 small files take one thread; 12 of 512 KiB (6 MiB) take several.
+    const Shape shapes[] = {{"one thread", 3, 1000}, {"threads", 12, 512 << 10}};
+    for (const Shape& shape : shapes) {
+        Files files;
+        for (int i = 0; i < shape.files; ++i) {
+            // Every other file below a new folder, so that the call has folders to take back.
+            const std::string number = std::to_string(10 + i);
+            files.emplace_back(
+                i % 2 == 1 ? "Data/Sub" + number + "/f" + number + ".bin" : "Data/f" + number + ".bin",
+                std::string(shape.size, static_cast<char>('a' + i)));
         }
-        for (const auto& item : fs::recursive_directory_iterator(destination)) {
-            EXPECT_NE(item.path().filename().string().rfind(".fc-", 0), 0u) << c.what << ": " << item.path();
+        for (const Case& c : cases) {
+            const std::string what = std::string(shape.what) + ", " + c.what;
+            fs::remove_all(destination);
+            fs::create_directories(destination / "Data");
+            WriteFile(destination / "manifest.json", "the installed manifest");
+            WriteFile(root / "outside" / "installed.bin", "installed");
+            fs::create_hard_link(root / "outside" / "installed.bin", destination / files[0].first);
+            const int broken = c.broken < 0 ? shape.files - 1 : c.broken;
+            c.make(files, files[broken].first);
+            const auto before = FolderTree(destination);
+            const auto outside = Outside();
+
+            EXPECT_EQ(Unpack(), c.code) << what;
+
+            EXPECT_TRUE(FolderTree(destination) == before) << what << ": the destination changed";
+            EXPECT_EQ(Outside(), outside) << what;
+            EXPECT_EQ(ReadFile(root / "outside" / "installed.bin"), "installed") << what;
+        }
+    }
+}
+
+// Several threads inflate the files of a large package at once; entries named like the
+// library's own temporary names or holding folder sit beside the entry they would meet, and each
+// file ends with its own bytes. The manifest and the signature replace the installed ones.
+TEST_F(SignedUnpackTest, ALargePackageIsWrittenWholeWithEntriesNamedLikeTheLibrarysOwnFiles) {
+    const Files files = {
+        {"a", std::string(5 << 20, 'A')}, {".fc-2-0.part", "entry one"},  {".fc-0-0.part", "entry two"},
+        {".fc-2-1.part", "entry three"},  {".fc-3-0.part", "entry four"}, {".fc-hold-0/x", "entry five"},
+        {"b", std::string(1 << 20, 'B')},
+    };
+    for (int round = 0; round < 3; ++round) {
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        WriteFile(destination / "manifest.json", "the installed manifest");
+        WriteFile(destination / "manifest.sig", "the installed signature");
+        Signed(files).WriteTo(package);
+
+        EXPECT_EQ(Unpack(), FC_OK) << "round " << round;
+
+        std::map<std::string, std::string> expected = {{".fc-hold-0", "<folder>"},
+                                                       {"manifest.json", ManifestOf(files)},
+                                                       {"manifest.sig", Sign(ManifestOf(files))}};
+        for (const auto& [name, data] : files) expected[name] = data;
+        const auto written = FolderTree(destination);
+        EXPECT_EQ(written.size(), expected.size()) << "round " << round;
+        for (const auto& [name, data] : expected) {
+            EXPECT_TRUE(written.count(name) == 1 && written.at(name) == data)
+                << "round " << round << ": " << name;
         }
     }
 }

@@ -31,6 +31,18 @@ void WriteFile(const fs::path& file, const std::string& text) {
 
 using TestSupport::FolderTree;
 
+// A tree with every large file shown by its size and a hash, so that a failed comparison prints
+// something readable.
+std::map<std::string, std::string> Summary(std::map<std::string, std::string> tree) {
+    for (auto& [name, data] : tree) {
+        if (data.size() > 64) {
+            data = "<" + std::to_string(data.size()) + " bytes, hash " +
+                   std::to_string(std::hash<std::string>()(data)) + ">";
+        }
+    }
+    return tree;
+}
+
 // The library is loaded by path, the way the launcher loads it by name.
 class UnpackLibraryTest : public ::testing::Test {
 protected:
@@ -215,9 +227,11 @@ TEST_F(UnpackLibraryTest, AnEntryThatInflatesToAnotherSizeThanItDeclaresIsRefuse
     }
 }
 
-// Large packages are inflated on several threads: a broken entry in the middle still answers with
-// its own code and every entry before it is written, as on one thread.
-TEST_F(UnpackLibraryTest, ABrokenEntryOfALargePackageAnswersItsCodeWithTheEntriesBeforeItWritten) {
+// A failure met while writing undoes the call: the files it linked in are gone, the folders it
+// made are gone, and a file it would have replaced (here a hard link shared with a file outside,
+// as in a staging copy of the installed version) is untouched. Large packages are inflated on
+// several threads; the code is the first failing entry's, as on one thread.
+TEST_F(UnpackLibraryTest, ARefusalWhileWritingLeavesTheDestinationAsItWas) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&, const std::string&)> breakEntry;
@@ -230,27 +244,80 @@ TEST_F(UnpackLibraryTest, ABrokenEntryOfALargePackageAnswersItsCodeWithTheEntrie
         {"damaged data",
          [](const fs::path& file, const std::string& name) { TestPackage::FlipDataBit(file, name); },
          FC_ERR_READ},
+        {"a folder on the file's name",
+         [this](const fs::path&, const std::string& name) { fs::create_directories(destination / name); },
+         FC_ERR_WRITE},
     };
-    for (const Case& c : cases) {
+    struct Shape {
+        const char* what;
+        int files;
+        size_t size;
+        int broken;
+    };
+    // 3 small files take one thread; 10 of 512 KiB (5 MiB) take several.
+    const Shape shapes[] = {{"one thread", 3, 1000, 2}, {"threads", 10, 512 << 10, 6}};
+    for (const Shape& shape : shapes) {
+        for (const Case& c : cases) {
+            fs::remove_all(destination);
+            fs::create_directories(destination / "Old");
+            WriteFile(destination / "Old" / "keep.txt", "kept");
+            WriteFile(root / "outside" / "installed.bin", "installed");
+            fs::remove(destination / "f0");
+            fs::create_hard_link(root / "outside" / "installed.bin", destination / "f0");
+            TestPackage made;
+            std::string brokenName;
+            for (int i = 0; i < shape.files; ++i) {
+                // Every other file below new folders, so that the call has folders to take back.
+                const std::string name = i % 2 == 1
+                                             ? "New/Deep" + std::to_string(i) + "/f" + std::to_string(i)
+                                             : "f" + std::to_string(i);
+                if (i == shape.broken) brokenName = name;
+                made.File(name, std::string(shape.size, static_cast<char>('0' + i)));
+            }
+            made.WriteTo(package);
+            c.breakEntry(package, brokenName);
+            const auto before = FolderTree(destination);
+            const auto outside = Outside();
+
+            EXPECT_EQ(Unpack(), c.code) << shape.what << ", " << c.what;
+
+            EXPECT_EQ(Summary(FolderTree(destination)), Summary(before)) << shape.what << ", " << c.what;
+            EXPECT_EQ(Outside(), outside) << shape.what << ", " << c.what;
+            EXPECT_EQ(ReadFile(root / "outside" / "installed.bin"), "installed")
+                << shape.what << ", " << c.what;
+        }
+    }
+}
+
+// Several threads inflate the files of a large package at once; entries named like the
+// library's own temporary names or holding folder sit beside the entry they would meet. Each
+// file ends with its own bytes, and what the package does not name (a folder of that form left
+// by someone else) is left alone.
+TEST_F(UnpackLibraryTest, EntriesNamedLikeTheLibrarysOwnFilesGetTheirOwnBytes) {
+    for (int round = 0; round < 3; ++round) {
         fs::remove_all(destination);
-        fs::create_directory(destination);
-        TestPackage large;
-        for (int i = 0; i < 10; ++i)
-            large.File("f" + std::to_string(i), std::string(512 << 10, static_cast<char>('0' + i)));
-        large.WriteTo(package);
-        c.breakEntry(package, "f6");
+        fs::create_directories(destination / ".fc-hold-1");
+        WriteFile(destination / ".fc-hold-1" / "theirs", "theirs");
+        std::map<std::string, std::string> expected = {{".fc-hold-1", "<folder>"},
+                                                       {".fc-hold-1/theirs", "theirs"}};
+        TestPackage made;
+        const auto add = [&](const std::string& name, std::string data) {
+            expected[name] = data;
+            made.File(name, std::move(data));
+        };
+        add("a", std::string(5 << 20, 'A'));
+        add(".fc-0-0.part", "entry one");
+        add(".fc-0-1.part", "entry two");
+        add(".fc-1-0.part", "entry three");
+        add(".fc-4-0.part", "entry four");
+        add(".fc-hold-0/x", "entry five");
+        add("b", std::string(1 << 20, 'B'));
+        expected[".fc-hold-0"] = "<folder>";
+        made.WriteTo(package);
 
-        EXPECT_EQ(Unpack(), c.code) << c.what;
+        EXPECT_EQ(Unpack(), FC_OK) << "round " << round;
 
-        for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(ReadFile(destination / ("f" + std::to_string(i))),
-                      std::string(512 << 10, static_cast<char>('0' + i)))
-                << c.what << ": f" << i;
-        }
-        EXPECT_FALSE(fs::exists(destination / "f6")) << c.what;
-        for (const auto& item : fs::directory_iterator(destination)) {
-            EXPECT_NE(item.path().filename().string().rfind(".fc-", 0), 0u) << c.what << ": " << item.path();
-        }
+        EXPECT_EQ(Summary(FolderTree(destination)), Summary(expected)) << "round " << round;
     }
 }
 
