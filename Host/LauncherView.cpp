@@ -41,8 +41,8 @@ LauncherView LauncherView::Of(const ready& launcher) {
     // The step text stays visible while the loading screen is hidden (during the download).
     if (UILabel* label = launcher.lblLoadingTip.get(); label != nullptr && Shown(label->gameObject())) {
         view.step = label->text();
+        view.downloadPercent = UpdateRoad::DownloadShare(launcher.UpdateState());
     }
-    view.downloadPercent = UpdateRoad::DownloadShare(launcher.UpdateState());
     Engine::GameObject* progress = launcher.goLoadingprogress.get();
     if (Shown(progress)) {
         if (auto* label = progress->GetComponent<UILabel>()) view.progress = label->text();

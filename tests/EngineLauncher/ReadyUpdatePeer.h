@@ -3,6 +3,7 @@
 // Drives the update stage of the launcher component (download, unpack, failure handling) for
 // tests. Befriended by `ready`.
 
+#include <cstdint>
 #include <string>
 
 #include "EngineLauncher/ready.h"
@@ -19,6 +20,11 @@ public:
         r_.RunCompressPackage(version, path);
     }
     void CheckUpdateResFail() { r_.CheckUpdateResFail(); }
+    // The download's progress as the client reports it, with the update at its download step.
+    void ReportDownload(int64_t received, int64_t total) {
+        r_.road_.Download();
+        r_.OnNewVersionPointDownSync(received, total);
+    }
     int nResFailCount() const { return r_.nResFailCount; }
     int Fragments() const { return r_.UpdateState().fragments; }
 

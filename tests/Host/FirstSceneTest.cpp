@@ -19,6 +19,7 @@
 #include "Platform/UIKit/Texture.h"
 #include "Platform/UIKit/UIRoot.h"
 #include "Platform/UIKit/UITexture.h"
+#include "tests/EngineLauncher/ReadyUpdatePeer.h"
 #include "tests/support/LauncherHarness.h"
 
 namespace {
@@ -147,8 +148,9 @@ TEST_F(FirstSceneTest, TheBarFollowsThePercentLabelAndTheDownload) {
     }
     // The download hides the loading screen and shows its percent in the step text.
     r->HideUILoading();
-    r->lblLoadingTip->SetText("Downloading 75.0%");
+    ReadyUpdatePeer(*r).ReportDownload(75, 100);
     Step();
+    EXPECT_EQ(r->lblLoadingTip->text(), "Downloading 75.0%");
     Host::LauncherView view = Host::LauncherView::Of(*r);
     EXPECT_FALSE(view.progress);
     ASSERT_TRUE(view.downloadPercent);
