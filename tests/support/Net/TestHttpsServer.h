@@ -2,7 +2,8 @@
 
 // An HTTPS (or plain HTTP) server on 127.0.0.1 with an ephemeral port, running on threads of its
 // own, whose routes the test scripts: status, headers, body, a delay before the answer, a
-// connection dropped part-way through the body, or no answer at all. Every path without a
+// connection dropped part-way through the body, a body trickled a byte at a time, or no answer
+// at all. Every path without a
 // route answers 404.
 //
 //   TestSupport::TestHttpsServer server(certs);
@@ -40,6 +41,8 @@ struct TestRoute {
     std::optional<size_t> dropAfterBytes;
     // Accept the request and never answer.
     bool noAnswer = false;
+    // Send the announced body one byte at a time, each after this many milliseconds.
+    int trickleMilliseconds = 0;
 
     static TestRoute Answer(int status, std::string body = {}) {
         TestRoute route;
@@ -62,6 +65,10 @@ struct TestRoute {
     }
     TestRoute& DropAfter(size_t bytes) {
         dropAfterBytes = bytes;
+        return *this;
+    }
+    TestRoute& Trickle(int everyMilliseconds) {
+        trickleMilliseconds = everyMilliseconds;
         return *this;
     }
 };
@@ -101,8 +108,9 @@ public:
 
 private:
     void Start();
-    // Waits on the server's thread until `milliseconds` passed or the server stops.
-    void Wait(int milliseconds);
+    // Waits on the server's thread until `milliseconds` passed or the server stops; false when
+    // it stops.
+    bool Wait(int milliseconds);
     void WaitForStop();
 
     std::unique_ptr<httplib::Server> server_;
