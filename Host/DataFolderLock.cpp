@@ -19,12 +19,12 @@ std::string SystemWords(int error) {
     return std::string(DataFolderLock::kFileName) + ": " + std::strerror(error);
 }
 
-// The process id the holder wrote: decimal digits and a line end. 0 for anything else (the
-// holder has not written it yet, or the file is not ours to read).
+// The process id the holder wrote: decimal digits as a holder writes them (no leading zero) and
+// a line end. 0 for anything else (the holder has not written it yet, or the file is not ours).
 pid_t ReadHolder(int fd) {
     char text[32] = {};
     const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-    if (got <= 0) return 0;
+    if (got <= 0 || text[0] == '0') return 0;
     const char* end = text + got;
     pid_t pid = 0;
     const auto [stop, error] = std::from_chars(text, end, pid);

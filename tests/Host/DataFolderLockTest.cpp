@@ -91,7 +91,7 @@ TEST_F(DataFolderLockTest, AHolderIdThatIsNotOneReadsAsUnknown) {
     } rows[] = {
         {"4242\n", 4242}, {"4242", 4242},   {"", 0},   {"abc\n", 0},
         {"42x\n", 0},     {"-5\n", 0},      {"0\n", 0}, {"4242\n\n", 0},
-        {"99999999999999999999\n", 0},
+        {"99999999999999999999\n", 0}, {"0042\n", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.written);
