@@ -1,9 +1,15 @@
 #include <exception>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/DateTime.h"
+#include "Platform/Engine/Player.h"
+#include "Platform/Engine/Time.h"
 #include "Platform/Net/HTTPRequest.h"
+#include "Platform/Net/NetSettings.h"
 #include "Platform/Net/WebRequest.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 
@@ -35,6 +41,44 @@ std::optional<std::vector<uint8_t>> BodyOf(const std::vector<uint8_t>& bytes) {
     return bytes;
 }
 
+// The first attempt in flight, shared by its completion handler and the check of its deadline:
+// whichever comes first settles it, and the other then does nothing.
+struct FirstAttemptWatch {
+    // Weak: the request's handler holds this record, and the network pump holds the request.
+    std::weak_ptr<Net::HTTPRequest> request;
+    bool settled = false;
+    // The player's per-frame check of the deadline, while the attempt is unsettled.
+    int deadlinePumpId = 0;
+};
+
+void Settle(FirstAttemptWatch& watch) {
+    watch.settled = true;
+    if (watch.deadlinePumpId != 0) Engine::Player::Instance().RemoveNetworkPump(watch.deadlinePumpId);
+    watch.deadlinePumpId = 0;
+}
+
+// Runs once a frame in the network phase, after the clients have delivered their completions, so
+// an answer that arrives in the deadline's own frame still counts. It is a pump rather than a
+// routine of the host: it keeps the deadline whether or not the host is active, and leaves the
+// host's routines as they were. At the deadline the request is stopped (no callback follows) and
+// the fallback runs (which an inactive host refuses).
+void CheckFirstAttemptDeadline(FirstAttemptWatch& watch, const Engine::WeakRef<Engine::MonoBehaviour>& host,
+                               const std::function<void()>& fallback, double giveUpAt, long seconds,
+                               const std::string& url) {
+    if (watch.settled) return;
+    // A host that is gone drops its request through the client.
+    if (host.get() == nullptr) {
+        Settle(watch);
+        return;
+    }
+    // Unscaled: a paused game still gives up on a server that holds the request.
+    if (Engine::Time::unscaledTime() < giveUpAt) return;
+    Settle(watch);
+    if (std::shared_ptr<Net::HTTPRequest> request = watch.request.lock()) request->Abort();
+    LogUtils::LogWarningFormat("HttpGet: no answer within {0} s, trying again: {1}", seconds, url);
+    Guarded([&] { fallback(); });
+}
+
 }  // namespace
 
 // Kept out of the routine's body: the callbacks run from a plain function, not from a lambda
@@ -42,7 +86,8 @@ std::optional<std::vector<uint8_t>> BodyOf(const std::vector<uint8_t>& bytes) {
 void ready::AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onSuccess,
                                 const HttpFailure& onFailure) {
     Guarded([&] {
-        if (!request.error().empty()) {
+        // Not done: the time-out ran out on the engine's clock first.
+        if (!request.isDone() || !request.error().empty()) {
             if (onFailure) onFailure();
         } else if (Net::DownloadHandler* handler = request.downloadHandler();
                    handler != nullptr && !handler->data().empty()) {
@@ -85,12 +130,15 @@ Engine::Routine ready::HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour
 }
 
 // The request and its completion handler are made outside the routine's frame: the handler
-// outlives the routine, which ends as soon as the request is sent.
+// outlives the routine, which ends as soon as the request is sent. A check on every frame keeps
+// the request's overall deadline (NetSettings), after which the fallback runs.
 void ready::SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
                              HttpSuccess onSuccess, std::function<void()> fallback) {
+    auto watch = std::make_shared<FirstAttemptWatch>();
     auto request = Net::HTTPRequest::Create(
-        std::move(strUrl), [host, onSuccess, fallback](Net::HTTPRequest&, Net::HTTPResponse* response) {
-            if (host.get() == nullptr) return;
+        strUrl, [host, onSuccess, fallback, watch](Net::HTTPRequest&, Net::HTTPResponse* response) {
+            if (host.get() == nullptr || watch->settled) return;
+            Settle(*watch);
             Guarded([&] {
                 if (FirstAttemptSucceeded(response)) {
                     if (onSuccess)
@@ -101,9 +149,16 @@ void ready::SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::s
                 }
             });
         });
+    watch->request = request;
     // The client drops the request silently once the host is gone.
     request->SetOwner(host.get());
     request->Send();
+    const long seconds = Net::NetSettings::Current().smallGetDeadlineSeconds;
+    const double giveUpAt = Engine::Time::unscaledTime() + static_cast<double>(seconds);
+    watch->deadlinePumpId = Engine::Player::Instance().AddNetworkPump(
+        [watch, host, fallback = std::move(fallback), giveUpAt, seconds, url = std::move(strUrl)] {
+            CheckFirstAttemptDeadline(*watch, host, fallback, giveUpAt, seconds, url);
+        });
 }
 
 Engine::Routine ready::HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
@@ -115,7 +170,12 @@ Engine::Routine ready::HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSu
     // A raw pointer in the predicate: g++ 12 can destroy a temporary's captures twice inside a
     // co_await expression, and the frame's shared pointer keeps the request alive anyway.
     Net::WebRequest* pending = request.get();
-    co_await Engine::WaitUntil([pending] { return pending->isDone(); });
+    // The request's time-out is kept on the engine's unscaled clock as well, as the first
+    // attempt's deadline is: both attempts end by the clock the player runs on, whatever the
+    // transfer's own timer says.
+    const double giveUpAt = Engine::Time::unscaledTime() + static_cast<double>(pending->timeout);
+    co_await Engine::WaitUntil(
+        [pending, giveUpAt] { return pending->isDone() || Engine::Time::unscaledTime() >= giveUpAt; });
     AnswerSecondAttempt(*request, onSuccess, onFailure);
     request->Dispose();
 }

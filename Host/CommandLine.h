@@ -23,7 +23,9 @@ struct CommandLine {
         "usage: launcher-host [--settings FILE] [--headless] [--auto] [--screenshot FILE] "
         "[--screenshot-on EVENT=FILE]... [--demo] [--demo-maintenance] [--demo-notice] "
         "[--demo-forced-update] [--demo-failing-host]\n"
-        "  EVENT: tip, download-50, hand-over\n";
+        "  EVENT: tip, download-50, hand-over\n"
+        "exit status: 0 quit or handed over, 1 usage or other start failure, 2 settings, "
+        "7 another launcher-host holds the persistent-data folder, 128+N stopped by signal N\n";
 
     struct ScreenshotOn {
         std::string event;

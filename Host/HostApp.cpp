@@ -10,12 +10,14 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "EngineLauncher/NativeUnpackLibrary.h"
 #include "EngineLauncher/ready.h"
 #include "Host/CommandLine.h"
+#include "Host/DataFolderLock.h"
 #include "Host/DemoSession.h"
 #include "Host/DeviceJavaSide.h"
 #include "Host/Display.h"
@@ -201,6 +203,21 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
     } catch (const SettingsError& e) {
         err << e.what() << '\n';
         return SettingsError::kExitStatus;
+    }
+    // One launcher per persistent-data folder: the lock comes before anything reads or writes
+    // there, and is held until the host returns.
+    DataFolderLock::Attempt folderLock = DataFolderLock::Take(settings.app.persistentDataPath);
+    if (!folderLock.lock) {
+        const std::string folder = Engine::LogText::Escape(settings.app.persistentDataPath);
+        if (folderLock.held) {
+            err << "launcher-host: the persistent-data folder " << folder
+                << " is in use by another launcher-host (pid "
+                << (folderLock.holderPid > 0 ? std::to_string(folderLock.holderPid) : "unknown") << ")\n";
+            return DataFolderLock::kHeldExitStatus;
+        }
+        err << "launcher-host: cannot lock the persistent-data folder " << folder << ": " << folderLock.problem
+            << '\n';
+        return 1;
     }
     std::unique_ptr<DemoSession> demo;
     if (options->demo) {

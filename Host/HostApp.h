@@ -8,9 +8,10 @@
 //   int main(int argc, char** argv) { return Host::HostApp::Main(argc, argv); }
 //
 // Exit status: 0 when the app quits or after the hand-over; 2 for a settings file that is
-// missing or malformed (one line on standard error naming the setting and the file); 1 for any
-// other start failure; 128 + the signal when SIGINT or SIGTERM stopped it (after the same
-// orderly end as a quit).
+// missing or malformed (one line on standard error naming the setting and the file); 7 when
+// another host holds the persistent-data folder (one line naming the folder and the holder's
+// process id, before anything there is touched); 1 for any other start failure; 128 + the
+// signal when SIGINT or SIGTERM stopped it (after the same orderly end as a quit).
 
 #include <filesystem>
 #include <ostream>

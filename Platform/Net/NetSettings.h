@@ -26,6 +26,11 @@ struct NetSettings {
     long lowSpeedLimitBytesPerSecond = 1;
     // Redirects followed before a request fails.
     long maxRedirects = 10;
+    // The launcher's small GET (a document or a version file, first over the streaming client)
+    // gives its first attempt this long, on the engine's unscaled clock, before it tries its
+    // fallback: the low-speed rule alone lets a server that sends a byte now and then hold a
+    // request for ever.
+    long smallGetDeadlineSeconds = 30;
 
     static const NetSettings& Current();
     static void Set(NetSettings settings);

@@ -9,6 +9,7 @@
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/MonoBehaviour.h"
+#include "Platform/Engine/Time.h"
 #include "Platform/Engine/TimeZoneSetting.h"
 #include "Platform/Net/NetSettings.h"
 #include "Platform/Net/NetworkPump.h"
@@ -258,6 +259,100 @@ TEST_F(ReadyHttpTest, BothStacksReadTheDateHeaderWithoutRegardToCase) {
 }
 
 TEST_F(ReadyHttpTest, TheSecondStackWaitsThirtySeconds) { EXPECT_EQ(ReadyHttpPeer::WebGetTimeout(), 30); }
+
+TEST_F(ReadyHttpTest, AFirstStackThatTricklesPastItsDeadlineGivesWayToTheFallback) {
+    Net::NetSettings settings = Net::NetSettings::Current();
+    settings.smallGetDeadlineSeconds = 2;
+    Net::NetSettings::Set(settings);
+    const struct {
+        const char* what;
+        double timeScale;
+    } rows[] = {
+        {"the game running", 1.0},
+        {"the game paused", 0.0},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Engine::Time::SetTimeScale(r.timeScale);
+        // A byte every 50 ms keeps the stall rule content, and the body would take 50 s.
+        const std::string path = "/trickle" + std::to_string(row++);
+        server->SetRouteSequence(
+            path, {TestRoute::Answer(200, std::string(1000, 'x')).Trickle(50), TestRoute::Answer(200, "two")});
+        Heard heard;
+        const double sent = Engine::Time::unscaledTime();
+        Get(host, server->Url(path), heard);
+        // Short of the deadline the first request goes on.
+        ASSERT_TRUE(TestSupport::StepUntil(
+            [&] { return Engine::Time::unscaledTime() - sent >= 1.75; }, 20, 0.25));
+        EXPECT_EQ(server->Hits(path), 1);
+        EXPECT_EQ(heard.successes + heard.failures, 0);
+        EXPECT_TRUE(Net::NetworkPump::Instance().HasTransfers());
+        // At the deadline the fallback asks again, and its answer is the one heard.
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits(path) == 2; }, 20, 0.25));
+        EXPECT_GE(Engine::Time::unscaledTime() - sent, 2.0);
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.successes + heard.failures > 0; }));
+        // The trickling request was stopped: nothing of it is left, and nothing more is heard.
+        ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+        RunFrames(2);
+        EXPECT_EQ(heard.successes, 1);
+        EXPECT_EQ(heard.failures, 0);
+        EXPECT_EQ(heard.body, "two");
+        EXPECT_EQ(log.Count(Engine::LogType::Warning, "HttpGet: no answer within 2 s, trying again: " +
+                                                          server->Url(path)),
+                  1);
+    }
+    Engine::Time::SetTimeScale(1.0);
+}
+
+TEST_F(ReadyHttpTest, AHostDeactivatedDuringATricklingFirstStackHearsNothingAndTheRequestEndsAtTheDeadline) {
+    Net::NetSettings settings = Net::NetSettings::Current();
+    settings.smallGetDeadlineSeconds = 2;
+    Net::NetSettings::Set(settings);
+    server->SetRouteSequence(
+        "/trickle", {TestRoute::Answer(200, std::string(1000, 'x')).Trickle(50), TestRoute::Answer(200, "two")});
+    Heard heard;
+    Get(host, server->Url("/trickle"), heard);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits("/trickle") == 1; }));
+    host->gameObject()->SetActive(false);
+    // The deadline holds for an inactive host too: the request stops, and the fallback is refused.
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return !Net::NetworkPump::Instance().HasTransfers(); }, 20, 0.25));
+    RunFrames(2);
+    EXPECT_EQ(heard.successes + heard.failures, 0);
+    EXPECT_EQ(server->Hits("/trickle"), 1);
+}
+
+TEST_F(ReadyHttpTest, AFirstStackThatTricklesWithinItsDeadlineIsHeard) {
+    // The default deadline; the body's six bytes come a byte every 30 ms while each frame takes
+    // half a second of the player's time.
+    server->SetRoute("/slow", TestRoute::Answer(200, "slowly").Trickle(30));
+    Heard heard;
+    Get(host, server->Url("/slow"), heard);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.successes + heard.failures > 0; }, 20, 0.5));
+    ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+    RunFrames(2);
+    EXPECT_EQ(heard.successes, 1);
+    EXPECT_EQ(heard.body, "slowly");
+    EXPECT_EQ(server->Hits("/slow"), 1);
+    // The first stack's own answer: it was never given up.
+    EXPECT_EQ(log.Count(Engine::LogType::Warning, "HttpGet: no answer within"), 0);
+}
+
+TEST_F(ReadyHttpTest, AFallbackThatNeverAnswersFailsAtItsThirtySeconds) {
+    server->SetRouteSequence("/silent", {TestRoute::Answer(404), TestRoute::Silent()});
+    Heard heard;
+    Get(host, server->Url("/silent"), heard);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits("/silent") == 2; }));
+    const double asked = Engine::Time::unscaledTime();
+    // Past 29 s of the player's time nothing is heard yet; by 31 s the failure is.
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return Engine::Time::unscaledTime() - asked >= 29; }, 20, 1.0));
+    EXPECT_EQ(heard.successes + heard.failures, 0);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.failures > 0; }, 20, 1.0));
+    EXPECT_LE(Engine::Time::unscaledTime() - asked, 31.0);
+    EXPECT_EQ(heard.successes, 0);
+    EXPECT_EQ(heard.failures, 1);
+    ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+}
 
 class RetryHttpGetTest : public ReadyHttpTest {
 protected:

@@ -25,6 +25,8 @@ public:
         r_.road_.Download();
         r_.OnNewVersionPointDownSync(received, total);
     }
+    // The download over: the update moves on to its unpack step.
+    void EndDownload() { r_.road_.Unpack(); }
     int nResFailCount() const { return r_.nResFailCount; }
     int Fragments() const { return r_.UpdateState().fragments; }
 

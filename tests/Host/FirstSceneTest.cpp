@@ -157,7 +157,8 @@ TEST_F(FirstSceneTest, TheBarFollowsThePercentLabelAndTheDownload) {
     EXPECT_DOUBLE_EQ(*view.downloadPercent, 75.0);
     EXPECT_TRUE(fill->gameObject()->activeInHierarchy());
     EXPECT_EQ(fill->width(), 600);
-    // Nothing to show: no bar.
+    // The download over and nothing to show: no bar.
+    ReadyUpdatePeer(*r).EndDownload();
     r->HideTipStep();
     Step();
     EXPECT_FALSE(fill->gameObject()->activeInHierarchy());

@@ -34,6 +34,15 @@ HostProcess::Result HostProcess::Run(const std::vector<std::string>& args,
 HostProcess::Result HostProcess::RunUntilOutput(const std::vector<std::string>& args,
                                                 const std::filesystem::path& folder, const std::string& text,
                                                 int signal, double limitSeconds) {
+    if (signal == 0) return RunWithOutput(args, folder, text, {}, limitSeconds);
+    return RunWithOutput(
+        args, folder, text, [signal](pid_t child) { ::kill(child, signal); }, limitSeconds);
+}
+
+HostProcess::Result HostProcess::RunWithOutput(const std::vector<std::string>& args,
+                                               const std::filesystem::path& folder, const std::string& text,
+                                               const std::function<void(pid_t child)>& meanwhile,
+                                               double limitSeconds) {
     Result result;
     const std::filesystem::path outFile = folder / "host.out";
     const std::filesystem::path errFile = folder / "host.err";
@@ -62,11 +71,11 @@ HostProcess::Result HostProcess::RunUntilOutput(const std::vector<std::string>& 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
     int waitStatus = 0;
     bool ended = false;
-    bool signalled = signal == 0;
+    bool called = !meanwhile;
     while (!ended) {
-        if (!signalled && ReadAll(outFile).find(text) != std::string::npos) {
-            ::kill(child, signal);
-            signalled = true;
+        if (!called && ReadAll(outFile).find(text) != std::string::npos) {
+            called = true;
+            meanwhile(child);
         }
         pid_t done = ::waitpid(child, &waitStatus, WNOHANG);
         if (done == child) {

@@ -6,7 +6,10 @@
 //   TestSupport::HostProcess::Result run = TestSupport::HostProcess::Run({"--headless", ...}, folder);
 //   EXPECT_EQ(run.status, 0) << run.out << run.err;
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,11 @@ public:
     // As Run, and sends `signal` to the child once its standard output holds `text`.
     static Result RunUntilOutput(const std::vector<std::string>& args, const std::filesystem::path& folder,
                                  const std::string& text, int signal, double limitSeconds = 90);
+    // As Run, and calls `meanwhile` with the child's process id once its standard output holds
+    // `text`; the child goes on meanwhile, and the wait for it resumes when `meanwhile` returns.
+    static Result RunWithOutput(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                                const std::string& text, const std::function<void(pid_t child)>& meanwhile,
+                                double limitSeconds = 90);
 };
 
 }  // namespace TestSupport

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -263,6 +266,66 @@ TEST_F(HostEndToEndTest, ASecondStartLoadsTheGameWithoutADownload) {
     steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(firstSteps));
     // Up to date: the lookup goes straight to the game load.
     EXPECT_EQ(WithoutAppStart(steps), (std::vector<std::string>{"2", "3", "5", "11", "12"}));
+}
+
+TEST_F(HostEndToEndTest, ASecondHostOnTheSameDataFolderStopsAtOnceAndTheFirstGoesOnToTheHandOver) {
+    const fs::path settings = WriteSettings(DemoSettings());
+    const std::vector<std::string> arguments = {"--settings", settings.string(), "--demo", "--headless", "--auto"};
+    // Each run keeps its output in a folder of its own; both name the one persistent-data folder.
+    fs::create_directories(folder_ / "first");
+    fs::create_directories(folder_ / "second");
+    HostProcess::Result second;
+    pid_t firstPid = 0;
+    // The size prompt: the first host is well into its boot flow, and its download is to come.
+    const HostProcess::Result first =
+        HostProcess::RunWithOutput(arguments, folder_ / "first", "tip: ", [&](pid_t child) {
+            firstPid = child;
+            second = HostProcess::Run(arguments, folder_ / "second", 60);
+        });
+    ASSERT_GT(firstPid, 0) << Describe(first);
+
+    EXPECT_EQ(second.status, 7) << Describe(second);
+    EXPECT_EQ(second.err, "launcher-host: the persistent-data folder " + data_.string() +
+                              " is in use by another launcher-host (pid " + std::to_string(firstPid) + ")\n")
+        << Describe(second);
+    EXPECT_EQ(second.out, "") << Describe(second);
+
+    // The first run is the demo's whole run, as if alone: one download of the package, unpacked,
+    // and one funnel.
+    ASSERT_EQ(first.status, 0) << Describe(first);
+    EXPECT_TRUE(HasLine(first.out, HandOver(kNewResVersion))) << Describe(first);
+    EXPECT_EQ(first.out.find("Size Error"), std::string::npos) << Describe(first);
+    EXPECT_EQ(ReadText(data_ / "Version/Update.ver"), kAppVersion + "," + std::to_string(kNewResVersion));
+    EXPECT_EQ(WithoutAppStart(FunnelSteps(data_ / "analytics_events.jsonl")),
+              (std::vector<std::string>{"2", "3", "5", "7", "8", "10", "11", "12"}));
+    // Gone with the first host, the lock leaves an empty file for the next one.
+    EXPECT_EQ(ReadText(data_ / ".launcher.lock"), "");
+}
+
+TEST_F(HostEndToEndTest, AHeldDataFolderStopsTheHostBeforeItTouchesAnythingThere) {
+    // Another launcher, as the kernel and the file tell it: the lock taken and its id written.
+    fs::create_directories(data_);
+    const fs::path lockFile = data_ / ".launcher.lock";
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string holder = "4242\n";
+    ASSERT_EQ(::write(fd, holder.data(), holder.size()), static_cast<ssize_t>(holder.size()));
+
+    const HostProcess::Result run = RunDemo(WriteSettings(DemoSettings()));
+    ::close(fd);
+    EXPECT_EQ(run.status, 7) << Describe(run);
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{"launcher-host: the persistent-data folder " + data_.string() +
+                                        " is in use by another launcher-host (pid 4242)"}))
+        << Describe(run);
+    EXPECT_EQ(run.out, "") << Describe(run);
+    // No preferences, no log, no analytics, no download: the folder holds the lock file alone,
+    // as the holder wrote it.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data_)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{".launcher.lock"}));
+    EXPECT_EQ(ReadText(lockFile), holder);
 }
 
 TEST_F(HostEndToEndTest, AMalformedSettingGivesOneLineAndStatusTwo) {

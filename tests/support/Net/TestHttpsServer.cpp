@@ -93,6 +93,17 @@ void TestHttpsServer::Start() {
                                           });
             return;
         }
+        if (route.trickleMilliseconds > 0) {
+            auto body = std::make_shared<std::string>(route.body);
+            const int every = route.trickleMilliseconds;
+            response.set_content_provider(body->size(), "application/octet-stream",
+                                          [this, body, every](size_t offset, size_t, httplib::DataSink& sink) {
+                                              // A stopping server ends the body where it is.
+                                              if (!Wait(every)) return false;
+                                              return sink.write(body->data() + offset, 1);
+                                          });
+            return;
+        }
         if (route.chunked) {
             if (route.announcedLength)
                 response.set_header("Content-Length", std::to_string(*route.announcedLength));
@@ -135,9 +146,9 @@ void TestHttpsServer::Start() {
     while (!server_->is_running()) std::this_thread::yield();
 }
 
-void TestHttpsServer::Wait(int milliseconds) {
+bool TestHttpsServer::Wait(int milliseconds) {
     std::unique_lock lock(mutex_);
-    stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
+    return !stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
 }
 
 void TestHttpsServer::WaitForStop() {

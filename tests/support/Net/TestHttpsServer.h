@@ -3,7 +3,8 @@
 // An HTTPS (or plain HTTP) server on 127.0.0.1 with an ephemeral port, running on threads of its
 // own, whose routes the test scripts: status, headers, body, a delay before the answer, a
 // connection dropped part-way through the body, a Content-Length that is not the body's size, a
-// chunked body, or no answer at all. Every path without a route answers 404.
+// chunked body, a body trickled a byte at a time, or no answer at all. Every path without a route
+// answers 404.
 //
 //   TestSupport::TestHttpsServer server(certs);
 //   server.SetRoute("/cfg", TestSupport::TestRoute::Answer(200, "{}").Header("Date", date));
@@ -46,6 +47,8 @@ struct TestRoute {
     bool chunked = false;
     // Accept the request and never answer.
     bool noAnswer = false;
+    // Send the announced body one byte at a time, each after this many milliseconds.
+    int trickleMilliseconds = 0;
 
     static TestRoute Answer(int status, std::string body = {}) {
         TestRoute route;
@@ -76,6 +79,10 @@ struct TestRoute {
     }
     TestRoute& Chunked() {
         chunked = true;
+        return *this;
+    }
+    TestRoute& Trickle(int everyMilliseconds) {
+        trickleMilliseconds = everyMilliseconds;
         return *this;
     }
 };
@@ -115,8 +122,9 @@ public:
 
 private:
     void Start();
-    // Waits on the server's thread until `milliseconds` passed or the server stops.
-    void Wait(int milliseconds);
+    // Waits on the server's thread until `milliseconds` passed or the server stops; false when
+    // it stops.
+    bool Wait(int milliseconds);
     void WaitForStop();
 
     std::unique_ptr<httplib::Server> server_;
