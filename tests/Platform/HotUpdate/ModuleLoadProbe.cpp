@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Platform/Engine/MainThread.h"
 #include "Platform/HotUpdate/Assembly.h"
 #include "Platform/HotUpdate/HotUpdateException.h"
 
@@ -33,6 +34,9 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 [[noreturn]] void RunChild(std::span<const uint8_t> bytes, unsigned limitSeconds, int report) {
+    // The child's one thread is its main thread, whatever the thread that forked it had claimed.
+    Engine::MainThread::Release();
+    Engine::MainThread::Claim("HotUpdateTest::ProbeLoad");
     // The default action of SIGALRM ends the child, which is what a load over the limit must do.
     signal(SIGALRM, SIG_DFL);
     alarm(limitSeconds);
