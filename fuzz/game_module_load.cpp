@@ -6,8 +6,8 @@
 // process down. The child must end loaded or refused by the loader's own error; a child killed by
 // a signal, ended by the dynamic loader's fatal exit 127, over 5 s (its alarm), or ended in any
 // other way is a finding. Patches on the bytes only the module's code could judge
-// (SampleModuleLayout::CodeChoices: code addresses and the symbols of relocations) are dropped, as
-// in the tests' sweep: no check of the image can tell a right one from a wrong one.
+// (SampleModuleLayout::CodeChoices: the code, code addresses and the symbols of relocations) are
+// dropped, as in the tests' sweep: no check of the image can tell a right one from a wrong one.
 
 #include <cstdint>
 #include <fstream>

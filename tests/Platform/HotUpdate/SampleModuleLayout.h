@@ -2,11 +2,11 @@
 
 // The sample module as its headers describe it (it is well formed: the loader loads it), for the
 // tests and the fuzz target that change it a byte at a time: where its structures lie in the file,
-// and which bytes only the module's code could judge. Those are the addresses of code the loader
-// calls while loading (the initialiser and finaliser, the entries of their arrays, the module's
-// function symbols) and which symbol fills each relocated slot: a changed one still points into
-// the module's code or names another real symbol, and no check of the image can tell the right
-// one from the wrong one.
+// and which bytes only the module's code could judge. Those are the code itself (its initialisers
+// run while it loads), the addresses of code the loader calls while loading (the initialiser and
+// finaliser, the entries of their arrays, the module's function symbols) and which symbol fills
+// each relocated slot: a changed one still points into the module's code or names another real
+// symbol, and no check of the image can tell the right one from the wrong one.
 
 #include <elf.h>
 
@@ -71,6 +71,9 @@ public:
         };
         for (const int64_t tag : {int64_t{DT_INIT}, int64_t{DT_FINI}}) {
             if (Has(tag)) add(ValueOffset(tag), 8);
+        }
+        for (const Elf64_Phdr& p : phdrs_) {
+            if (p.p_type == PT_LOAD && (p.p_flags & PF_X) != 0) add(p.p_offset, p.p_filesz);
         }
         std::vector<std::pair<uint64_t, uint64_t>> arrays;
         for (const auto& [array, size] : {std::pair{DT_INIT_ARRAY, DT_INIT_ARRAYSZ}, std::pair{DT_FINI_ARRAY, DT_FINI_ARRAYSZ}}) {
