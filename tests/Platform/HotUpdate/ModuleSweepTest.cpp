@@ -38,7 +38,8 @@ Bytes ReadAll(const char* path) {
 class ModuleSweepTest : public TestSupport::EngineTestBase {};
 
 TEST_F(ModuleSweepTest, EveryOneByteChangeEndsLoadedOrRefused) {
-    const Bytes module = ReadAll(GAME_MODULE_FILE);
+    // The sample game as it ships, built without the sanitizers (see tests/CMakeLists.txt).
+    const Bytes module = ReadAll(SWEEP_MODULE_FILE);
     ASSERT_GT(module.size(), sizeof(Elf64_Ehdr));
     const SampleModuleLayout layout(module);
     const std::set<uint64_t> codeChoices = layout.CodeChoices();
