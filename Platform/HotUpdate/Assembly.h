@@ -27,8 +27,9 @@ namespace HotUpdate {
 
 class Assembly {
 public:
-    // Throws HotUpdateException: BadImage when the bytes do not load, MissingEntry when the module
-    // exports no table of this loader's version.
+    // Throws HotUpdateException: BadImage when the bytes are not a well-formed shared object for
+    // this machine (see ModuleImage.h) or do not load, MissingEntry when the module exports no table
+    // of this loader's version or its table does not lie within the module.
     static std::shared_ptr<Assembly> Load(std::span<const uint8_t> bytes);
     // Every assembly loaded in this process, oldest first.
     static const std::vector<std::shared_ptr<Assembly>>& GetLoadedAssemblies();
@@ -45,7 +46,7 @@ public:
     const std::vector<Type>& GetTypes() const { return types_; }
 
 private:
-    explicit Assembly(const HotUpdateModuleTable& table);
+    Assembly(std::string name, std::vector<Type> types);
 
     std::string name_;
     std::vector<Type> types_;

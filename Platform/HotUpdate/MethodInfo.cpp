@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "Platform/Engine/MainThread.h"
 #include "Platform/HotUpdate/HotUpdateException.h"
@@ -82,9 +83,10 @@ std::string Describe(const std::vector<ValueKind>& kinds) {
 
 }  // namespace
 
-MethodInfo::MethodInfo(const HotUpdateMethodEntry& entry)
-    : name_(entry.name), returnKind_(KindOf(entry.returnKind)), invoke_(entry.invoke) {
-    for (size_t i = 0; i < entry.parameterCount; ++i) parameters_.push_back(KindOf(entry.parameterKinds[i]));
+MethodInfo::MethodInfo(std::string name, const std::vector<uint32_t>& parameterKinds, uint32_t returnKind,
+                       HotUpdateInvoke invoke)
+    : name_(std::move(name)), returnKind_(KindOf(returnKind)), invoke_(invoke) {
+    for (const uint32_t kind : parameterKinds) parameters_.push_back(KindOf(kind));
 }
 
 Value MethodInfo::Invoke(const std::vector<Value>& args) const {

@@ -2,6 +2,7 @@
 
 // A public static method of a loaded module's type, called with boxed arguments.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@ namespace HotUpdate {
 
 class MethodInfo {
 public:
-    explicit MethodInfo(const HotUpdateMethodEntry& entry);
+    // A method as the loader read it from the module's table: the kinds are the table's raw values
+    // (an unknown kind reads as null).
+    MethodInfo(std::string name, const std::vector<uint32_t>& parameterKinds, uint32_t returnKind,
+               HotUpdateInvoke invoke);
 
     const std::string& Name() const { return name_; }
     const std::vector<ValueKind>& ParameterKinds() const { return parameters_; }

@@ -1,10 +1,11 @@
 #include "Platform/HotUpdate/Type.h"
 
+#include <utility>
+
 namespace HotUpdate {
 
-Type::Type(const HotUpdateTypeEntry& entry) : name_(entry.name) {
-    for (size_t i = 0; i < entry.methodCount; ++i) methods_.emplace_back(entry.methods[i]);
-}
+Type::Type(std::string name, std::vector<MethodInfo> methods)
+    : name_(std::move(name)), methods_(std::move(methods)) {}
 
 const MethodInfo* Type::GetMethod(std::string_view name) const {
     for (const MethodInfo& method : methods_) {

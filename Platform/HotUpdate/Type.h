@@ -13,7 +13,7 @@ namespace HotUpdate {
 
 class Type {
 public:
-    explicit Type(const HotUpdateTypeEntry& entry);
+    Type(std::string name, std::vector<MethodInfo> methods);
 
     const std::string& Name() const { return name_; }
     // The first method of that name; nullptr when there is none.

@@ -160,10 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBytesCase{"only the magic",
                                  {0x7f, 'E', 'L', 'F'},
                                  HotUpdateError::BadImage,
-                                 "BadImageFormatException: the module did not load: "},
+                                 "BadImageFormatException: the module is not a well-formed shared object: the "
+                                 "image is shorter than an ELF header"},
                     BadBytesCase{"a module cut short", Truncated(ReadAll(GAME_MODULE_FILE), 200),
                                  HotUpdateError::BadImage,
-                                 "BadImageFormatException: the module did not load: "},
+                                 "BadImageFormatException: the module is not a well-formed shared object: the "
+                                 "program headers lie outside the image"},
                     BadBytesCase{"a library without the table", ReadAll(NO_TABLE_MODULE_FILE),
                                  HotUpdateError::MissingEntry,
                                  "BadImageFormatException: the module exports no HotUpdateModule"}));
