@@ -7,25 +7,18 @@
 #include <system_error>
 #include <vector>
 
-#include "Platform/Crypto/Base64.h"
-#include "Platform/Crypto/Ed25519.h"
 #include "Platform/Crypto/Sha256.h"
-#include "Platform/Engine/JsonReader.h"
 #include "Platform/Engine/WholeFile.h"
+#include "Platform/Unpack/PackageManifest.h"
+#include "Platform/Unpack/TOOLUnCompress.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A manifest lists a package's files; anything near this size is not one of ours.
-constexpr uint64_t kMaxManifestBytes = 16u * 1024 * 1024;
-
-std::optional<std::string> ReadWhole(const fs::path& path, uint64_t limit = kMaxManifestBytes) {
+std::optional<std::string> ReadWhole(const fs::path& path,
+                                     uint64_t limit = Unpack::PackageManifest::kMaxManifestBytes) {
     return Engine::WholeFile::Read(path, limit);
-}
-
-std::span<const uint8_t> AsBytes(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 // The resource versions kept in the layout ("<N>.json" with N plain decimal digits), newest first.
@@ -48,41 +41,6 @@ std::vector<int64_t> KeptVersions(const fs::path& kept) {
     return versions;
 }
 
-struct ListedFile {
-    uint64_t size = 0;
-    std::string sha256;
-};
-
-// The entry of `name` in a verified manifest made for `version`; none when the manifest does not
-// parse, names another version (a kept manifest renamed to pass for a newer one) or does not
-// list the name.
-std::optional<ListedFile> FindListed(const std::string& manifest, int64_t version, std::string_view name) {
-    const auto json = Engine::JsonReader::Parse<nlohmann::json>(manifest);
-    if (!json || !json->is_object()) return std::nullopt;
-    const auto declared = json->find("resourceVersion");
-    if (declared == json->end() || !declared->is_number_integer() || declared->get<int64_t>() != version) {
-        return std::nullopt;
-    }
-    const auto files = json->find("files");
-    if (files == json->end() || !files->is_array()) return std::nullopt;
-    for (const auto& entry : *files) {
-        if (!entry.is_object()) continue;
-        const auto entryName = entry.find("name");
-        if (entryName == entry.end() || !entryName->is_string() ||
-            entryName->get_ref<const std::string&>() != name) {
-            continue;
-        }
-        const auto size = entry.find("size");
-        const auto sha = entry.find("sha256");
-        if (size == entry.end() || !size->is_number_unsigned() || sha == entry.end() || !sha->is_string()) {
-            // A listing that names the file but cannot vouch for it matches no bytes.
-            return ListedFile{UINT64_MAX, {}};
-        }
-        return ListedFile{size->get<uint64_t>(), sha->get<std::string>()};
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool AppliedManifests::Keep(const fs::path& folder, std::string* problem) {
@@ -96,12 +54,10 @@ bool AppliedManifests::Keep(const fs::path& folder, std::string* problem) {
     if (!text) return fail("the package left no manifest");
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(signature, ec))) return fail("the package left no signature");
-    const auto json = Engine::JsonReader::Parse<nlohmann::json>(*text);
-    if (!json || !json->is_object() || !json->contains("resourceVersion") ||
-        !(*json)["resourceVersion"].is_number_integer()) {
-        return fail("the manifest names no resource version");
-    }
-    const std::string version = std::to_string((*json)["resourceVersion"].get<int64_t>());
+    // The unpack read this very manifest with the same reader before it wrote anything.
+    Unpack::PackageManifest read;
+    if (read.Parse(*text) != FC_OK) return fail("the manifest names no resource version");
+    const std::string version = std::to_string(read.ResourceVersion());
     const fs::path kept = folder / kFolder;
     fs::create_directories(kept, ec);
     if (ec) return fail("cannot create " + kept.string() + ": " + ec.message());
@@ -113,21 +69,23 @@ bool AppliedManifests::Keep(const fs::path& folder, std::string* problem) {
 
 AppliedManifests::Verdict AppliedManifests::Check(const fs::path& folder, std::string_view relativeName,
                                                   std::span<const uint8_t> bytes,
-                                                  std::string_view publicKeyBase64) {
-    const std::optional<std::vector<uint8_t>> key = Crypto::Base64::Decode(publicKeyBase64);
-    if (!key || key->size() != Crypto::Ed25519::kPublicKeySize) return Verdict::NoKey;
-
+                                                  const std::optional<LauncherSettings::PackageKey>& key) {
+    if (!key) return Verdict::NoKey;
     for (const int64_t version : KeptVersions(folder / kFolder)) {
         const fs::path base = folder / kFolder / std::to_string(version);
         const std::optional<std::string> manifest =
-            ReadWhole(fs::path(base).concat(".json"), kMaxManifestBytes);
+            ReadWhole(fs::path(base).concat(".json"), Unpack::PackageManifest::kMaxManifestBytes);
         const std::optional<std::string> signature =
-            ReadWhole(fs::path(base).concat(".sig"), kMaxManifestBytes);
+            ReadWhole(fs::path(base).concat(".sig"), Unpack::PackageManifest::kSignatureBytes);
         if (!manifest || !signature) continue;
-        if (!Crypto::Ed25519::Verify(*key, AsBytes(*manifest), AsBytes(*signature))) continue;
-        const std::optional<ListedFile> listed = FindListed(*manifest, version, relativeName);
-        if (!listed) continue;
-        if (listed->size != bytes.size() || listed->sha256 != Crypto::Sha256::Hex(bytes))
+        if (!Unpack::PackageManifest::Verify(*key, *manifest, *signature)) continue;
+        // A manifest counts only for the version it was made for: an older signed manifest
+        // renamed to pass for a newer one is skipped.
+        Unpack::PackageManifest read;
+        if (read.Parse(*manifest) != FC_OK || read.ResourceVersion() != version) continue;
+        const auto listed = read.Files().find(std::string(relativeName));
+        if (listed == read.Files().end()) continue;
+        if (listed->second.size != bytes.size() || listed->second.sha256 != Crypto::Sha256::Hash(bytes))
             return Verdict::Mismatch;
         return Verdict::Verified;
     }

@@ -13,15 +13,18 @@
 //
 //   AppliedManifests::Keep(stagingFolder);                 // after a verified unpack
 //   auto verdict = AppliedManifests::Check(versionFolder, "android/clr/eg1.bin", bytes,
-//                                          UpdateSettings::PackagePublicKey());
+//                                          LauncherSettings::Current().packageKey);
 //
 // Pure file work; main thread (the launcher's only caller).
 
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "EngineLauncher/LauncherSettings.h"
 
 class AppliedManifests {
 public:
@@ -44,7 +47,7 @@ public:
     };
     // Checks `bytes`, read from `relativeName` below `folder`, against the newest (highest N)
     // manifest whose signature verifies with the key and that lists the name. Manifests that do
-    // not verify or do not parse are skipped.
+    // not verify or do not parse (with the unpack library's own reader) are skipped.
     static Verdict Check(const std::filesystem::path& folder, std::string_view relativeName,
-                         std::span<const uint8_t> bytes, std::string_view publicKeyBase64);
+                         std::span<const uint8_t> bytes, const std::optional<LauncherSettings::PackageKey>& key);
 };

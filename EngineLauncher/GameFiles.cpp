@@ -7,7 +7,7 @@
 
 #include "EngineLauncher/AppliedManifests.h"
 #include "EngineLauncher/CI.h"
-#include "EngineLauncher/UpdateSettings.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/LogText.h"
 #include "Platform/Java/JavaValue.h"
@@ -76,7 +76,7 @@ GameFiles::File GameFiles::Read(const std::string& path, const std::string& pers
             // package's signed manifest vouches for these very bytes.
             const AppliedManifests::Verdict verdict =
                 AppliedManifests::Check(versionFolder, *StreamingAssets::RelativePath::Normalize(path),
-                                        *fromFolder, UpdateSettings::PackagePublicKey());
+                                        *fromFolder, LauncherSettings::Current().packageKey);
             if (verdict != AppliedManifests::Verdict::Verified) {
                 Engine::Debug::LogError(fmt::format("Game file \"{}\" refused: {}",
                                                     Engine::LogText::Escape(path), VerdictText(verdict)));

@@ -8,7 +8,7 @@
 
 #include "EngineLauncher/AppliedManifests.h"
 #include "EngineLauncher/NativeUnpackLibrary.h"
-#include "EngineLauncher/UpdateSettings.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/VersionFolderSwap.h"
 #include "EngineLauncher/VersionText.h"
 #include "Platform/Engine/LogText.h"
@@ -107,7 +107,7 @@ int PackageInstall::Run(const fs::path& persistentRoot, const std::string& strRe
         return FC_ERR_WRITE;
     }
 
-    const std::string& key = UpdateSettings::PackagePublicKey();
+    const std::string key = LauncherSettings::Current().PackageKeyBase64();
     if (key.empty()) {
         LogUtils::LogError(
             "OnUnCompressPackage: every update package is refused because no package-signing public key is "

@@ -416,7 +416,7 @@ private:
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
     friend class ReadyConfPeer;
-    // The URL templates, settings of the deployment (LauncherUrls).
+    // The URL templates, settings of the deployment (LauncherSettings).
     static const std::string& STR_CONF_URL();
     static const std::string& STR_CONFCHANNEL_URL();
     static const std::string& STR_UPDATE_URL();
@@ -530,7 +530,7 @@ private:
     // The load and the hand-over, started by the success road.
     Engine::Routine OnLoadGameAssembly();
     // The scrambler, in place; an absent array is left alone. Its parameters (the two keys among
-    // them) are deployment settings shared with the build step (UpdateSettings::Scrambler).
+    // them) are deployment settings shared with the build step (LauncherSettings::scrambler).
     static void EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes);
     static uint8_t GAMEDLL_ENCRYPT_KEY_HEAD();
     static uint8_t GAMEDLL_ENCRYPT_KEY();

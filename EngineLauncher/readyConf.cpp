@@ -10,7 +10,7 @@
 #include <span>
 
 #include "EngineLauncher/CI.h"
-#include "EngineLauncher/LauncherUrls.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/LogText.h"
 #include "Platform/Engine/TextUtil.h"
@@ -47,11 +47,11 @@ constexpr ChannelCode kChannelCodes[] = {
 
 }  // namespace
 
-const std::string& ready::STR_CONF_URL() { return LauncherUrls::ConfUrl(); }
+const std::string& ready::STR_CONF_URL() { return LauncherSettings::Current().confUrl; }
 
-const std::string& ready::STR_CONFCHANNEL_URL() { return LauncherUrls::ConfChannelUrl(); }
+const std::string& ready::STR_CONFCHANNEL_URL() { return LauncherSettings::Current().confChannelUrl; }
 
-const std::string& ready::STR_UPDATE_URL() { return LauncherUrls::UpdateUrl(); }
+const std::string& ready::STR_UPDATE_URL() { return LauncherSettings::Current().updateUrl; }
 
 int ready::GetPlatform() {
     if (nPlatformCode > 0) return nPlatformCode;

@@ -8,7 +8,7 @@
 #include "EngineLauncher/CI.h"
 #include "EngineLauncher/GameFiles.h"
 #include "EngineLauncher/GameModule.h"
-#include "EngineLauncher/UpdateSettings.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Debug.h"
@@ -87,12 +87,12 @@ Engine::Routine ready::FetchGameFile(std::string path, std::shared_ptr<GameFiles
 
 void ready::EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes) {
     if (!bytes) return;
-    HotUpdate::GameDllScrambler(UpdateSettings::Scrambler()).Apply(*bytes);
+    HotUpdate::GameDllScrambler(LauncherSettings::Current().scrambler).Apply(*bytes);
 }
 
-uint8_t ready::GAMEDLL_ENCRYPT_KEY_HEAD() { return UpdateSettings::Scrambler().headKey; }
+uint8_t ready::GAMEDLL_ENCRYPT_KEY_HEAD() { return LauncherSettings::Current().scrambler.headKey; }
 
-uint8_t ready::GAMEDLL_ENCRYPT_KEY() { return UpdateSettings::Scrambler().key; }
+uint8_t ready::GAMEDLL_ENCRYPT_KEY() { return LauncherSettings::Current().scrambler.key; }
 
 std::shared_ptr<HotUpdate::Assembly> ready::LoadGameAssembly(const std::vector<uint8_t>& bytes) {
     std::string error;

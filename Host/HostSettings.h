@@ -26,7 +26,10 @@
 //   }
 // No value of "cipher" or "packagePublicKey" is ever printed.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,8 @@ struct HostSettings {
     std::string caBundle;
     std::string cipherKey;
     std::string cipherIv;
-    std::string packagePublicKey;
+    // Decoded once, from the file's base64.
+    std::optional<std::array<uint8_t, 32>> packageKey;
     HotUpdate::ScramblerSettings scrambler;
     std::string timeZone;
     std::string culture;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "EngineLauncher/LauncherSettings.h"
 #include "Host/SettingsError.h"
 #include "Platform/Crypto/Base64.h"
 #include "Platform/Engine/CultureInfo.h"
@@ -201,9 +202,8 @@ void ReadSecrets(const Walker& walker, HostSettings& settings) {
         walker.Fail("cipher.key", "must be 16, 24 or 32 bytes long");
     settings.cipherIv = walker.String("cipher.iv");
     if (settings.cipherIv.size() != 16) walker.Fail("cipher.iv", "must be 16 bytes long");
-    settings.packagePublicKey = walker.String("packagePublicKey");
-    std::optional<std::vector<uint8_t>> key = Crypto::Base64::Decode(settings.packagePublicKey);
-    if (!key || key->size() != 32) walker.Fail("packagePublicKey", "must be the Base64 text of 32 bytes");
+    settings.packageKey = LauncherSettings::DecodePackageKey(walker.String("packagePublicKey"));
+    if (!settings.packageKey) walker.Fail("packagePublicKey", "must be the Base64 text of 32 bytes");
 }
 
 void ReadScrambler(const Walker& walker, HostSettings& settings) {

@@ -1,14 +1,11 @@
 #include "Host/HostSetup.h"
 
-#include "EngineLauncher/LauncherUrls.h"
-#include "EngineLauncher/UpdateSettings.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "Host/HostSettings.h"
 #include "Host/SettingsError.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/CultureInfo.h"
 #include "Platform/Engine/TimeZoneSetting.h"
-#include "Platform/Net/NetSettings.h"
-#include "ThirdParty/Util/CipherSettings.h"
 
 namespace Host {
 
@@ -20,13 +17,16 @@ void HostSetup::Apply(const HostSettings& settings, const char* file) {
         throw SettingsError(file, "culture", "must name a known culture (\"zh-CN\", \"en-US\", ...)");
     }
     Engine::Application::Configure(settings.app);
-    LauncherUrls::Set(settings.confUrl, settings.confChannelUrl, settings.updateUrl);
-    Net::NetSettings net = Net::NetSettings::Current();
-    net.caBundlePath = settings.caBundle;
-    Net::NetSettings::Set(net);
-    ThirdParty::CipherSettings::Set(settings.cipherKey, settings.cipherIv);
-    UpdateSettings::SetPackagePublicKey(settings.packagePublicKey);
-    UpdateSettings::SetScrambler(settings.scrambler);
+    LauncherSettings launcher;
+    launcher.confUrl = settings.confUrl;
+    launcher.confChannelUrl = settings.confChannelUrl;
+    launcher.updateUrl = settings.updateUrl;
+    launcher.caBundlePath = settings.caBundle;
+    launcher.cipherKey = settings.cipherKey;
+    launcher.cipherIv = settings.cipherIv;
+    launcher.packageKey = settings.packageKey;
+    launcher.scrambler = settings.scrambler;
+    LauncherSettings::Install(launcher);
 }
 
 }  // namespace Host

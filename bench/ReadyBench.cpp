@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "EngineLauncher/LauncherUrls.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
@@ -104,13 +104,15 @@ void BM_LauncherFrameWithRequestInFlight(benchmark::State& state) {
     const std::filesystem::path folder = BenchFolder();
     {
         const auto certificates = TestSupport::TestCertificates::Create(folder / "certs");
-        Net::NetSettings net;
-        net.caBundlePath = certificates.caFile.string();
-        Net::NetSettings::Set(net);
         // The configuration host takes the request and never answers.
         TestSupport::TestHttpsServer server(certificates);
         server.SetRoute("/clientCfg/700huawei", TestSupport::TestRoute::Silent());
-        LauncherUrls::Set(server.Url("/clientCfg/{0}"), server.Url("/clientCfg/{0}{1}"), server.Url("/Res"));
+        LauncherSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        settings.confUrl = server.Url("/clientCfg/{0}");
+        settings.confChannelUrl = server.Url("/clientCfg/{0}{1}");
+        settings.updateUrl = server.Url("/Res");
+        LauncherSettings::Install(settings);
         MeasureLauncherFrames(state, folder, ready::PLATFORM_CODE_VELKIN);
     }
     std::error_code ec;

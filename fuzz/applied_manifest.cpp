@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "EngineLauncher/AppliedManifests.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "Platform/Crypto/Sha256.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "tools/Ed25519Signer.h"
@@ -40,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(kContents.data()),
                                          kContents.size());
-    const std::string key = Signer().PublicKeyBase64();
+    const std::optional<LauncherSettings::PackageKey> key =
+        LauncherSettings::DecodePackageKey(Signer().PublicKeyBase64());
 
     const AppliedManifests::Verdict signed_ = AppliedManifests::Check(folder, kName, bytes, key);
     if (signed_ == AppliedManifests::Verdict::Verified) {

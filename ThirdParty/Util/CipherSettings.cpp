@@ -8,14 +8,10 @@ namespace ThirdParty {
 
 namespace {
 
-// The one place the default values live.
-constexpr const char* kDefaultKey = "RvKwTplEnoBadQux";
-constexpr const char* kDefaultIv = "4071826395048172";
-
 struct Settings {
     std::mutex mutex;
-    std::string key = kDefaultKey;
-    std::string iv = kDefaultIv;
+    std::string key = CipherSettings::kDefaultKey;
+    std::string iv = CipherSettings::kDefaultIv;
 };
 
 Settings& State() {

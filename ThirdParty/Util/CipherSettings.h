@@ -19,6 +19,10 @@ class CipherSettings {
 public:
     CipherSettings() = delete;
 
+    // The one place the default values live.
+    static constexpr const char* kDefaultKey = "RvKwTplEnoBadQux";
+    static constexpr const char* kDefaultIv = "4071826395048172";
+
     static std::string Key();
     static std::string Iv();
     static void Set(std::string key, std::string iv);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/AppliedManifests.h"
 #include "Platform/Crypto/Sha256.h"
 #include "tests/support/EngineTestBase.h"
@@ -63,7 +64,7 @@ public:
                   signature ? *signature : Signature(manifest));
     }
     Verdict Check(const Bytes& bytes) const {
-        return AppliedManifests::Check(folder, kName, bytes, signer.PublicKeyBase64());
+        return AppliedManifests::Check(folder, kName, bytes, LauncherSettings::DecodePackageKey(signer.PublicKeyBase64()));
     }
 
     fs::path folder;
@@ -153,13 +154,14 @@ TEST_F(AppliedManifestsTest, TheNewestVerifiedManifestThatListsTheFileDecides) {
              t.Keep("1004", std::string(600, '[') + std::string(600, ']'));
          },
          kOld, Verdict::Verified},
+        // The unpack's own reader refuses such a manifest whole, as it refused the package.
         {"a listing without a hash vouches for nothing",
          [](AppliedManifestsTest& t) {
              t.Keep("1004", nlohmann::json{{"resourceVersion", 1004},
                                            {"files", {{{"name", kName}, {"size", kNew.size()}}}}}
                                 .dump());
          },
-         kNew, Verdict::Mismatch},
+         kNew, Verdict::NotListed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,7 +196,7 @@ TEST_F(AppliedManifestsTest, WithoutAUsableKeyNothingVerifies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(AppliedManifests::Check(folder, kName, kNew, c.key), c.verdict);
+        EXPECT_EQ(AppliedManifests::Check(folder, kName, kNew, LauncherSettings::DecodePackageKey(c.key)), c.verdict);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "EngineLauncher/LauncherUrls.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Net/NetSettings.h"
 #include "tests/EngineLauncher/ReadyConfPeer.h"
@@ -25,12 +25,13 @@ class ReadyConfRoadTest : public TestSupport::ReadyHarness {
 protected:
     ReadyConfRoadTest() {
         certificates = TestSupport::TestCertificates::Create(root / "certs");
-        Net::NetSettings net;
-        net.caBundlePath = certificates.caFile.string();
-        Net::NetSettings::Set(net);
         server = std::make_unique<TestSupport::TestHttpsServer>(certificates);
-        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"),
-                          server->Url("/Res"));
+        LauncherSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        settings.confUrl = server->Url("/clientCfg/{0}");
+        settings.confChannelUrl = server->Url("/clientCfg/{0}{1}");
+        settings.updateUrl = server->Url("/Res");
+        LauncherSettings::Install(settings);
         WriteResource("UIString.txt", "Yes_3=Retry\nLoadConfFail_3=No configuration ({0})\n");
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_VELKIN);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLauncher/LauncherUrls.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/Engine/Application.h"
@@ -175,7 +175,11 @@ TEST_F(ReadyConfTest, ConfigurationUrls) {
         EXPECT_EQ(launcher->strUpdateURL(), "https://res.example.invalid/Res/android/" + version);
     }
 
-    LauncherUrls::Set("https://cfg.test/clientCfg/{0}", "https://cfg.test/c/{0}-{1}", "https://cdn.test/Res");
+    LauncherSettings settings;
+    settings.confUrl = "https://cfg.test/clientCfg/{0}";
+    settings.confChannelUrl = "https://cfg.test/c/{0}-{1}";
+    settings.updateUrl = "https://cdn.test/Res";
+    LauncherSettings::Install(settings);
     sdkWrapper->SetDistro("oppo");
     peer.SetConfURLs(700);
     EXPECT_EQ(launcher->strConfURL(), "https://cfg.test/c/700-oppo");

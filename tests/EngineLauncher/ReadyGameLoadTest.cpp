@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/AppliedManifests.h"
 #include "EngineLauncher/GameModule.h"
-#include "EngineLauncher/UpdateSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Crypto/Md5.h"
 #include "Platform/Crypto/Sha256.h"
@@ -97,7 +97,7 @@ Bytes ReadBytes(const std::filesystem::path& path) {
 std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 Bytes Scrambled(Bytes module) {
-    HotUpdate::GameDllScrambler(UpdateSettings::Scrambler()).Apply(module);
+    HotUpdate::GameDllScrambler(LauncherSettings::Current().scrambler).Apply(module);
     return module;
 }
 
@@ -123,6 +123,13 @@ public:
     using LauncherHarness::streamingAssetsPath;
     using LauncherHarness::WritePersistent;
     using LauncherHarness::WriteStreamingAsset;
+
+    // The launcher's package key from its base64 text (none for a text that is not one).
+    static void UseKey(const std::string& base64) {
+        LauncherSettings settings = LauncherSettings::Current();
+        settings.packageKey = LauncherSettings::DecodePackageKey(base64);
+        LauncherSettings::Install(settings);
+    }
 
     ReadyGameLoadTest() {
         // Each test packs the game files it needs.
@@ -168,7 +175,7 @@ public:
         if (breakSignature) signature[10] ^= 0x01;
         WritePersistent("Version/_manifests/" + std::to_string(version) + ".json", manifest);
         WritePersistent("Version/_manifests/" + std::to_string(version) + ".sig", AsText(signature));
-        UpdateSettings::SetPackagePublicKey(signer.PublicKeyBase64());
+        UseKey(signer.PublicKeyBase64());
     }
 
     bool RepairTipShown() const {
@@ -614,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckRow{"no_key",
                  [](ReadyGameLoadTest& t, const Bytes& eg1) {
                      static_cast<ReadyGameLoadCheckTest&>(t).PackInVersionFolder({{kTp1, {}}, {kEg1, eg1}});
-                     UpdateSettings::SetPackagePublicKey("");
+                     ReadyGameLoadTest::UseKey("");
                  },
                  // The metadata is the first file read, and the first refused.
                  {"Game file \"android/clr/tp1.bin\" refused: no package key is set"}}),

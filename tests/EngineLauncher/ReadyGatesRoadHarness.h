@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLauncher/LauncherUrls.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/Engine/Application.h"
@@ -39,12 +39,13 @@ protected:
 
     ReadyGatesRoadHarness() {
         certificates = TestCertificates::Create(root / "certs");
-        Net::NetSettings net;
-        net.caBundlePath = certificates.caFile.string();
-        Net::NetSettings::Set(net);
         server = std::make_unique<TestHttpsServer>(certificates);
-        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"),
-                          server->Url("/Res"));
+        LauncherSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        settings.confUrl = server->Url("/clientCfg/{0}");
+        settings.confChannelUrl = server->Url("/clientCfg/{0}{1}");
+        settings.updateUrl = server->Url("/Res");
+        LauncherSettings::Install(settings);
         WriteResource("UIString.txt", kStrings);
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_VELKIN);

@@ -20,9 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineLauncher/LauncherUrls.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/NativeUnpackLibrary.h"
-#include "EngineLauncher/UpdateSettings.h"
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/Net/NetSettings.h"
 #include "tests/EngineLauncher/ReadyHarness.h"
@@ -43,12 +42,13 @@ protected:
 
     ReadyUpdateHarness() {
         certificates = TestCertificates::Create(root / "certs");
-        Net::NetSettings net;
-        net.caBundlePath = certificates.caFile.string();
-        Net::NetSettings::Set(net);
         server = std::make_unique<TestHttpsServer>(certificates);
-        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"),
-                          server->Url("/Res"));
+        LauncherSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        settings.confUrl = server->Url("/clientCfg/{0}");
+        settings.confChannelUrl = server->Url("/clientCfg/{0}{1}");
+        settings.updateUrl = server->Url("/Res");
+        LauncherSettings::Install(settings);
         WriteResource("UIString.txt",
                       "Yes_3=Yes\nQuit_3=Quit\nNo_3=No\nLoadConfFail_3=No configuration\n"
                       "UpdateResSizeTip_3=Download {0:F2} MB?\nUpdateResDownSync_3=Downloading {0:F0}%\n"
@@ -130,7 +130,13 @@ protected:
 
     void UseLibrary(const std::string& path) { NativeUnpackLibrary::SetLibraryPath(path); }
     // A key pair made for the test; the launcher is given its public half.
-    void UseTestKey() { UpdateSettings::SetPackagePublicKey(key.PublicKeyBase64()); }
+    void UseTestKey() { UsePackageKey(key.PublicKeyBase64()); }
+    // The launcher's package key from its base64 text (none for a text that is not one).
+    static void UsePackageKey(const std::string& base64) {
+        LauncherSettings settings = LauncherSettings::Current();
+        settings.packageKey = LauncherSettings::DecodePackageKey(base64);
+        LauncherSettings::Install(settings);
+    }
 
     // Steps until the unpack stage has ended in a tip or in the success road's events.
     // Whether the unpack has ended: the success road's last event or the unpack failure's.

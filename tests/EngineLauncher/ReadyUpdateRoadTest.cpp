@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Crypto/Sha256.h"
 #include "Platform/Net/HTTPRequest.h"
@@ -427,7 +428,7 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVe
         WriteOldVersionFolder();
         launcher().InitAndCheckResVersion();
         ASSERT_EQ(launcher().GetResVersion(), 1004);
-        UpdateSettings::SetPackagePublicKey(c.withKey ? key.PublicKeyBase64() : std::string());
+        UsePackageKey(c.withKey ? key.PublicKeyBase64() : std::string());
         fs::create_directories(UpdateDir());
         c.write(PackagePath("pkg.zip"));
         Analytics::AnalyticsClient::Instance().ClearCalls();

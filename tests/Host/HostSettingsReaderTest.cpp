@@ -5,8 +5,7 @@
 
 #include <functional>
 
-#include "EngineLauncher/LauncherUrls.h"
-#include "EngineLauncher/UpdateSettings.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "Host/HostSettingsReader.h"
 #include "Host/HostSetup.h"
 #include "Host/SettingsError.h"
@@ -281,13 +280,13 @@ TEST_F(HostSettingsReaderTest, ApplyingHandsEachSettingToItsKeeper) {
 
     EXPECT_EQ(Engine::Application::version(), "1.2.3");
     EXPECT_EQ(Engine::Application::persistentDataPath(), (folder.root / "data").string());
-    EXPECT_EQ(LauncherUrls::ConfUrl(), "https://127.0.0.1:1/clientCfg/{0}");
-    EXPECT_EQ(LauncherUrls::ConfChannelUrl(), "https://127.0.0.1:1/clientCfg/{0}{1}");
-    EXPECT_EQ(LauncherUrls::UpdateUrl(), "https://127.0.0.1:1/Res");
+    EXPECT_EQ(LauncherSettings::Current().confUrl, "https://127.0.0.1:1/clientCfg/{0}");
+    EXPECT_EQ(LauncherSettings::Current().confChannelUrl, "https://127.0.0.1:1/clientCfg/{0}{1}");
+    EXPECT_EQ(LauncherSettings::Current().updateUrl, "https://127.0.0.1:1/Res");
     EXPECT_EQ(Net::NetSettings::Current().caBundlePath, (folder.root / "ca.pem").string());
     EXPECT_EQ(ThirdParty::CipherSettings::Key(), "0123456789abcdef");
     EXPECT_EQ(ThirdParty::CipherSettings::Iv(), "fedcba9876543210");
-    EXPECT_EQ(UpdateSettings::PackagePublicKey(), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    EXPECT_EQ(LauncherSettings::Current().PackageKeyBase64(), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
     EXPECT_EQ(Engine::TimeZoneSetting::CurrentMode(), Engine::TimeZoneSetting::Mode::ZoneName);
     // 2026-01-01T00:00:00Z in Shanghai: UTC+8.
     EXPECT_EQ(Engine::TimeZoneSetting::UtcOffsetSeconds(1767225600), 8 * 3600);
