@@ -22,6 +22,17 @@ int OpenFolder(const fs::path& path) {
     return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Runs a flush call on a handle of the folder itself.
+bool FlushThrough(const fs::path& path, int (*flush)(int), const char* what, std::string* problem) {
+    const int fd = OpenFolder(path);
+    if (fd < 0) return Fail(problem, "cannot open " + path.string());
+    const bool flushed = flush(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return flushed || Fail(problem, what + path.string());
+}
+
 fs::path ParentOf(const fs::path& path) {
     const fs::path parent = path.parent_path();
     return parent.empty() ? fs::path(".") : parent;
@@ -30,23 +41,11 @@ fs::path ParentOf(const fs::path& path) {
 }  // namespace
 
 bool VersionFolderSwap::FlushFileSystem(const fs::path& path, std::string* problem) {
-    const int fd = OpenFolder(path);
-    if (fd < 0) return Fail(problem, "cannot open " + path.string());
-    const bool flushed = ::syncfs(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return flushed || Fail(problem, "cannot flush the file system of " + path.string());
+    return FlushThrough(path, &::syncfs, "cannot flush the file system of ", problem);
 }
 
 bool VersionFolderSwap::FlushFolder(const fs::path& path, std::string* problem) {
-    const int fd = OpenFolder(path);
-    if (fd < 0) return Fail(problem, "cannot open " + path.string());
-    const bool flushed = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return flushed || Fail(problem, "cannot flush " + path.string());
+    return FlushThrough(path, &::fsync, "cannot flush ", problem);
 }
 
 bool VersionFolderSwap::Exchange(const fs::path& staging, const fs::path& version, std::string* problem) {

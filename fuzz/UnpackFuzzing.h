@@ -459,6 +459,29 @@ inline std::optional<std::vector<HeldEntry>> WithReadNames(const std::filesystem
     return entries;
 }
 
+// The oracle both package targets share, after the library answered `code`: nothing outside the
+// destination changed; a refusal left the destination as it was (`before`); a success left
+// exactly what the package holds (`held`, as built, or read back when absent). True on success.
+inline bool CheckUnpackOutcome(int code, const UnpackFolders& folders,
+                               const std::map<std::string, std::string>& outside,
+                               const std::map<std::string, std::string>& before,
+                               std::optional<std::vector<HeldEntry>> held) {
+    Check(ContentTree(folders.parent, folders.destination) == outside, "something outside the destination changed");
+    if (code != FC_OK) {
+        const auto after = ContentTree(folders.destination);
+        Check(after == before, "a refused package (" + std::to_string(code) + ") changed the destination" +
+                                   FirstDifference(after, before));
+        return false;
+    }
+    held = held ? WithReadNames(folders.package, *held) : ReadPackage(folders.package);
+    Check(held.has_value(), "a package libzip cannot read was unpacked");
+    const auto after = ContentTree(folders.destination);
+    const auto expected = TreeAfter(before, *held);
+    Check(after == expected,
+          "the destination does not hold exactly what the package holds" + FirstDifference(after, expected));
+    return true;
+}
+
 // With FUZZ_UNPACK_CODES set, the result codes a process saw are printed as it ends (to count
 // the codes a corpus reaches: run the target over it with -runs=0).
 // Large packages (BuiltPackage::Large) are counted apart.

@@ -190,20 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Check(Fuzz::IsDocumentedUnpackCode(code, true), "the library returned a code it does not document");
     Fuzz::Check(code != FC_ERR_NO_KEY && code != FC_ERR_BAD_SIGNATURE,
                 "the fuzz key's signature was refused");
-    Fuzz::Check(Fuzz::ContentTree(folders.parent, folders.destination) == outside,
-                "something outside the destination changed");
-    if (code != FC_OK) {
-        const auto after = Fuzz::ContentTree(folders.destination);
-        Fuzz::Check(after == before, "a refused package (" + std::to_string(code) +
-                                         ") changed the destination" + Fuzz::FirstDifference(after, before));
-        return 0;
-    }
-    held = held ? Fuzz::WithReadNames(folders.package, *held) : Fuzz::ReadPackage(folders.package);
-    Fuzz::Check(held.has_value(), "a package libzip cannot read was unpacked");
-    const auto after = Fuzz::ContentTree(folders.destination);
-    const auto expected = Fuzz::TreeAfter(before, *held);
-    Fuzz::Check(after == expected, "the destination does not hold exactly what the package holds" +
-                                       Fuzz::FirstDifference(after, expected));
+    if (!Fuzz::CheckUnpackOutcome(code, folders, outside, before, std::move(held))) return 0;
     Fuzz::Check(fs::file_size(folders.destination / "manifest.sig") == 64, "the signature was not written");
     return 0;
 }

@@ -62,19 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Fuzz::Check(Fuzz::IsDocumentedUnpackCode(code, false),
                 "the library returned a code it does not document");
-    Fuzz::Check(Fuzz::ContentTree(folders.parent, folders.destination) == outside,
-                "something outside the destination changed");
-    if (code != FC_OK) {
-        const auto after = Fuzz::ContentTree(folders.destination);
-        Fuzz::Check(after == before, "a refused package (" + std::to_string(code) +
-                                         ") changed the destination" + Fuzz::FirstDifference(after, before));
-        return 0;
-    }
-    held = held ? Fuzz::WithReadNames(folders.package, *held) : Fuzz::ReadPackage(folders.package);
-    Fuzz::Check(held.has_value(), "a package libzip cannot read was unpacked");
-    const auto after = Fuzz::ContentTree(folders.destination);
-    const auto expected = Fuzz::TreeAfter(before, *held);
-    Fuzz::Check(after == expected, "the destination does not hold exactly what the package holds" +
-                                       Fuzz::FirstDifference(after, expected));
+    Fuzz::CheckUnpackOutcome(code, folders, outside, before, std::move(held));
     return 0;
 }

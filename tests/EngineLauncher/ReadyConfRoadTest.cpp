@@ -26,12 +26,7 @@ protected:
     ReadyConfRoadTest() {
         certificates = TestSupport::TestCertificates::Create(root / "certs");
         server = std::make_unique<TestSupport::TestHttpsServer>(certificates);
-        LauncherSettings settings;
-        settings.caBundlePath = certificates.caFile.string();
-        settings.confUrl = server->Url("/clientCfg/{0}");
-        settings.confChannelUrl = server->Url("/clientCfg/{0}{1}");
-        settings.updateUrl = server->Url("/Res");
-        LauncherSettings::Install(settings);
+        UseServer(*server, certificates);
         WriteResource("UIString.txt", "Yes_3=Retry\nLoadConfFail_3=No configuration ({0})\n");
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_VELKIN);

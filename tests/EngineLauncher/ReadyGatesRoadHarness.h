@@ -40,12 +40,7 @@ protected:
     ReadyGatesRoadHarness() {
         certificates = TestCertificates::Create(root / "certs");
         server = std::make_unique<TestHttpsServer>(certificates);
-        LauncherSettings settings;
-        settings.caBundlePath = certificates.caFile.string();
-        settings.confUrl = server->Url("/clientCfg/{0}");
-        settings.confChannelUrl = server->Url("/clientCfg/{0}{1}");
-        settings.updateUrl = server->Url("/Res");
-        LauncherSettings::Install(settings);
+        UseServer(*server, certificates);
         WriteResource("UIString.txt", kStrings);
         WriteResource("Version.txt", "ResVersion=1003\n");
         utilInterface->SetPlatform(ready::PLATFORM_CODE_VELKIN);

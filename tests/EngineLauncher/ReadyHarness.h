@@ -19,17 +19,30 @@
 #include <optional>
 #include <string>
 
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/UIKit/UIRoot.h"
 #include "tests/EngineLauncher/ReadyTestPeer.h"
+#include "tests/support/Net/TestCertificates.h"
+#include "tests/support/Net/TestHttpsServer.h"
 #include "tests/ThirdParty/ServicesHarness.h"
 
 namespace TestSupport {
 
 class ReadyHarness : public ServicesHarness {
 protected:
+    // The launcher's hosts all on the test server, its certificates trusted.
+    static void UseServer(const TestHttpsServer& server, const TestCertificates& certificates) {
+        LauncherSettings settings = LauncherSettings::Current();
+        settings.caBundlePath = certificates.caFile.string();
+        settings.confUrl = server.Url("/clientCfg/{0}");
+        settings.confChannelUrl = server.Url("/clientCfg/{0}{1}");
+        settings.updateUrl = server.Url("/Res");
+        LauncherSettings::Install(settings);
+    }
+
     struct Layout {
         bool tipButtons = true;
         bool captions = true;

@@ -43,12 +43,7 @@ protected:
     ReadyUpdateHarness() {
         certificates = TestCertificates::Create(root / "certs");
         server = std::make_unique<TestHttpsServer>(certificates);
-        LauncherSettings settings;
-        settings.caBundlePath = certificates.caFile.string();
-        settings.confUrl = server->Url("/clientCfg/{0}");
-        settings.confChannelUrl = server->Url("/clientCfg/{0}{1}");
-        settings.updateUrl = server->Url("/Res");
-        LauncherSettings::Install(settings);
+        UseServer(*server, certificates);
         WriteResource("UIString.txt",
                       "Yes_3=Yes\nQuit_3=Quit\nNo_3=No\nLoadConfFail_3=No configuration\n"
                       "UpdateResSizeTip_3=Download {0:F2} MB?\nUpdateResDownSync_3=Downloading {0:F0}%\n"
