@@ -12,11 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/PackageDownload.h"
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "tests/EngineLauncher/ReadyUpdatePeer.h"
 
 namespace {
 
@@ -96,14 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckSegment(std::string_view(url).substr(prefix.size()), name);
     CheckLength(header);
 
-    // The step itself: with no host nothing is requested; a refused name is an update failure.
+    // The step itself, on an inactive launcher: nothing is requested; a refused name is an update
+    // failure.
     auto* object = Engine::GameObject::Create("Launcher");
     object->SetActive(false);
     auto* launcher = object->AddComponent<ready>();
     std::set<std::filesystem::path> before;
     for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath()))
         before.insert(entry.path());
-    launcher->RunDownloadUpdateRes(nullptr, 1005, name, 10);
+    ReadyUpdatePeer(*launcher).RunDownloadUpdateRes(1005, name, 10);
     for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath())) {
         Fuzz::Check(before.count(entry.path()) == 1 || (plain && entry.path() == folder),
                     "the download step created something beside the download folder");

@@ -20,6 +20,11 @@ public:
         r_.RunCompressPackage(version, path);
     }
     void CheckUpdateResFail() { r_.CheckUpdateResFail(); }
+    // The download step for a package the version list named, without the size prompt.
+    void RunDownloadUpdateRes(int version, const std::string& name, int size) {
+        r_.road_.Ask({version, name, size, {}, {}});
+        r_.RunDownloadUpdateRes();
+    }
     // The download's progress as the client reports it, with the update at its download step.
     void ReportDownload(int64_t received, int64_t total) {
         r_.road_.Download();
