@@ -1,5 +1,6 @@
 #include "EngineLauncher/MissingSceneObjects.h"
 
+#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Transform.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 
