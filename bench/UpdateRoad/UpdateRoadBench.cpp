@@ -2,13 +2,14 @@
 // program makes a package of random bytes (so the sizes are real) with the packaging writer and a
 // key made at run time, serves it from an HTTPS server on loopback, and runs the road the way the
 // launcher does: the streaming client in 1 MiB fragments, each appended to the package file by
-// open, append and close; the signed unpack into a staging folder; the swap with its flushes. The
-// road runs in a child process, so that its peak resident memory growth and its CPU time are its
-// own, twice a round: pumped free-running (the next pump as soon as a socket is ready) and pumped
-// at 60 Hz the way the desktop host paces its frames (one pump, then a sleep to the next 16.67 ms
-// frame boundary, counting again from now when behind). In the same round it times the peers:
-// "curl -o" of the same URL, "sha256sum" of the files and "bsdtar -xf" of the package followed by
-// "sync", so that the peers' files are as durable as the road's.
+// open, append and close; the signed unpack into a staging folder; the launcher's own durable
+// exchange of the staging folder with the version folder (VersionFolderSwap). The road runs in a
+// child process, so that its peak resident memory growth and its CPU time are its own, twice a
+// round: pumped free-running (the next pump as soon as a socket is ready) and pumped at 60 Hz the
+// way the desktop host paces its frames (one pump, then reading the network ahead until the next
+// 16.67 ms frame boundary, counting again from now when behind). In the same round it times the
+// peers: "curl -o" of the same URL, "sha256sum" of the files and "bsdtar -xf" of the package
+// followed by "sync", so that the peers' files are as durable as the road's.
 //
 //   update_road_bench [--shape 64|256|1024|small]... [--repeat 3] [--work /tmp/folder] [--budget-us N]
 //   update_road_bench --mib 64 --files 1000 [--repeat 3]
@@ -44,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineLauncher/VersionFolderSwap.h"
 #include "Platform/Net/HTTPRequest.h"
 #include "Platform/Net/NetSettings.h"
 #include "Platform/Net/NetworkPump.h"
@@ -90,30 +92,6 @@ uint64_t StatusBytes(const std::string& field) {
 
 // ---- The road, in the child process ----
 
-// Exchanges the staging folder with the version folder as the launcher does: the staging
-// folder's file system flushed first, the folders exchanged (or the staging folder renamed when
-// there is no version folder yet), then the parent folder flushed.
-bool SwapWithFlushes(const fs::path& staging, const fs::path& version, std::string* problem) {
-    const int stagingFd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (stagingFd < 0 || ::syncfs(stagingFd) != 0) {
-        *problem = "cannot flush the staging folder's file system";
-        if (stagingFd >= 0) ::close(stagingFd);
-        return false;
-    }
-    ::close(stagingFd);
-    std::error_code ec;
-    fs::rename(staging, version, ec);
-    if (ec) {
-        *problem = "cannot rename the staging folder: " + ec.message();
-        return false;
-    }
-    const int parentFd = ::open(version.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = parentFd >= 0 && ::fsync(parentFd) == 0;
-    if (parentFd >= 0) ::close(parentFd);
-    if (!flushed) *problem = "cannot flush the parent folder";
-    return flushed;
-}
-
 int RunRoad(const std::string& url, const std::string& caFile, const fs::path& work, const std::string& key,
             bool paced, long budgetMicroseconds) {
     Net::NetSettings settings = Net::NetSettings::Current();
@@ -158,6 +136,7 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
     request->Send();
     int64_t frames = 0;
     double slowestPump = 0;
+    int64_t mostHeld = 0;
     auto next = std::chrono::steady_clock::now();
     while (!finished) {
         const double pumpStart = Now();
@@ -171,7 +150,8 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
                 std::chrono::duration<double>(kFrameSeconds));
             const auto now = std::chrono::steady_clock::now();
             if (next < now) next = now;
-            std::this_thread::sleep_until(next);
+            Net::NetworkPump::Instance().ReadAhead(next);
+            mostHeld = std::max(mostHeld, Net::NetworkPump::Instance().HeldForClients().bodyBytes);
         } else {
             Net::NetworkPump::WaitForActivity(20);
         }
@@ -196,7 +176,7 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
         return 3;
     }
     std::string problem;
-    if (!SwapWithFlushes(staging, version, &problem)) {
+    if (!VersionFolderSwap::Exchange(staging, version, &problem)) {
         std::cerr << "road: the swap failed: " << problem << "\n";
         return 4;
     }
@@ -207,7 +187,7 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
     std::cout << "download " << downloaded - start << "\nunpack " << unpacked - downloaded << "\nunpack_cpu "
               << unpackCpu << "\nswap " << swapped - unpacked << "\ntotal " << swapped - start << "\ngrowth "
               << (peak > rssBefore ? peak - rssBefore : 0) << "\nframes " << frames << "\nslowest_pump "
-              << slowestPump << "\n";
+              << slowestPump << "\nmost_held " << mostHeld << "\n";
     request.reset();
     Net::NetworkPump::ResetForTests();
     return 0;
@@ -452,8 +432,9 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     line("bsdtar -xf + sync", "bsdtar", true);
     line("bsdtar CPU (user+sys)", "bsdtar_cpu", false);
     line("road: unpack CPU (user+sys)", "unpack_cpu.free", false);
-    std::printf("  %-34s %8.0f frames, slowest pump %.1f ms\n", "road: 60 Hz frames",
-                figures["frames.60hz"].Median(), figures["slowest_pump.60hz"].Max() * 1000);
+    std::printf("  %-34s %8.0f frames, slowest pump %.1f ms, most read ahead %.1f MiB\n", "road: 60 Hz frames",
+                figures["frames.60hz"].Median(), figures["slowest_pump.60hz"].Max() * 1000,
+                figures["most_held.60hz"].Max() / (1 << 20));
     std::printf("  %-50s %6s %6s %6s  %s\n", "ratio", "min", "median", "max", "goal");
     const auto ratioLine = [&](const char* what, const std::string& name, const char* goal) {
         const Series& series = figures[name];
