@@ -2,7 +2,7 @@
 
 // An HTTPS (or plain HTTP) server on 127.0.0.1 with an ephemeral port, running on threads of its
 // own, whose routes the test scripts: status, headers, body, a delay before the answer, a
-// connection dropped part-way through the body, or no answer at all. Every path without a
+// connection dropped or stalled part-way through the body, or no answer at all. Every path without a
 // route answers 404.
 //
 //   TestSupport::TestHttpsServer server(certs);
@@ -38,6 +38,9 @@ struct TestRoute {
     int delayMilliseconds = 0;
     // Announce the whole body, send this many bytes of it, then close the connection.
     std::optional<size_t> dropAfterBytes;
+    // Announce the whole body, send this many bytes of it, then send nothing more until the
+    // server stops (a connection that stalls mid-body).
+    std::optional<size_t> stallAfterBytes;
     // Accept the request and never answer.
     bool noAnswer = false;
 
@@ -62,6 +65,10 @@ struct TestRoute {
     }
     TestRoute& DropAfter(size_t bytes) {
         dropAfterBytes = bytes;
+        return *this;
+    }
+    TestRoute& StallAfter(size_t bytes) {
+        stallAfterBytes = bytes;
         return *this;
     }
 };
