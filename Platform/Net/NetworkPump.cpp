@@ -112,7 +112,8 @@ void NetworkPump::RunGuarded(const Step& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        Engine::Debug::LogException("Network request callback raised: " + Engine::LogText::Escape(error.what()));
+        Engine::Debug::LogException("Network request callback raised: " +
+                                    Engine::LogText::Escape(error.what()));
     } catch (...) {
         Engine::Debug::LogException("Network request callback raised an exception of unknown type");
     }

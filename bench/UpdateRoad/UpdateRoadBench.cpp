@@ -98,7 +98,8 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
     settings.caBundlePath = caFile;
     Net::NetSettings::Set(settings);
     Net::NetworkPump::Instance().InitLibrary();
-    if (budgetMicroseconds > 0) Net::NetworkPump::Instance().SetFrameBudget(std::chrono::microseconds(budgetMicroseconds));
+    if (budgetMicroseconds > 0)
+        Net::NetworkPump::Instance().SetFrameBudget(std::chrono::microseconds(budgetMicroseconds));
 
     const fs::path downloadFolder = work / "road" / "Update";
     const fs::path staging = work / "road" / "Version.staging";
@@ -363,11 +364,12 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     for (int round = 0; round < repeat; ++round) {
         for (const char* mode : {"free", "60hz"}) {
             std::string output;
-            Spawn({self, "road", url, certificates.caFile.string(), work.string(), key.PublicKeyBase64(), mode,
-                   std::to_string(budget)},
+            Spawn({self, "road", url, certificates.caFile.string(), work.string(), key.PublicKeyBase64(),
+                   mode, std::to_string(budget)},
                   &output);
             const fs::path version = work / "road" / "Version";
-            if (FolderBytes(version) != expectedVersionBytes + fs::file_size(version / "manifest.json") + 64) {
+            if (FolderBytes(version) !=
+                expectedVersionBytes + fs::file_size(version / "manifest.json") + 64) {
                 throw std::runtime_error("the road's version folder does not hold the package");
             }
             for (const auto& [name, value] : ParseRoad(output)) figures[name + "." + mode].Add(value);
@@ -432,13 +434,14 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     line("bsdtar -xf + sync", "bsdtar", true);
     line("bsdtar CPU (user+sys)", "bsdtar_cpu", false);
     line("road: unpack CPU (user+sys)", "unpack_cpu.free", false);
-    std::printf("  %-34s %8.0f frames, slowest pump %.1f ms, most read ahead %.1f MiB\n", "road: 60 Hz frames",
-                figures["frames.60hz"].Median(), figures["slowest_pump.60hz"].Max() * 1000,
-                figures["most_held.60hz"].Max() / (1 << 20));
+    std::printf("  %-34s %8.0f frames, slowest pump %.1f ms, most read ahead %.1f MiB\n",
+                "road: 60 Hz frames", figures["frames.60hz"].Median(),
+                figures["slowest_pump.60hz"].Max() * 1000, figures["most_held.60hz"].Max() / (1 << 20));
     std::printf("  %-50s %6s %6s %6s  %s\n", "ratio", "min", "median", "max", "goal");
     const auto ratioLine = [&](const char* what, const std::string& name, const char* goal) {
         const Series& series = figures[name];
-        std::printf("  %-50s %6.2f %6.2f %6.2f  %s\n", what, series.Min(), series.Median(), series.Max(), goal);
+        std::printf("  %-50s %6.2f %6.2f %6.2f  %s\n", what, series.Min(), series.Median(), series.Max(),
+                    goal);
     };
     ratioLine("road (60 Hz) / (curl + bsdtar+sync + sha256sum)", "r.road", "<= 0.5");
     ratioLine("download (60 Hz) / curl -o", "r.download", "<= 0.6");

@@ -55,16 +55,16 @@ protected:
 
     // A GET that records every callback; streamed in 1 MiB fragments when `streamed`.
     std::shared_ptr<Net::HTTPRequest> Send(const std::string& path, Record& record, bool streamed = true) {
-        auto request = Net::HTTPRequest::Create(server->Url(path), [&record](Net::HTTPRequest& r,
-                                                                             Net::HTTPResponse* response) {
-            ++record.finished;
-            record.state = r.State();
-            record.exception = r.Exception();
-            record.hadResponse = response != nullptr;
-            if (response == nullptr) return;
-            record.status = response->StatusCode();
-            record.kept = response->DataAsText();
-        });
+        auto request = Net::HTTPRequest::Create(server->Url(path),
+                                                [&record](Net::HTTPRequest& r, Net::HTTPResponse* response) {
+                                                    ++record.finished;
+                                                    record.state = r.State();
+                                                    record.exception = r.Exception();
+                                                    record.hadResponse = response != nullptr;
+                                                    if (response == nullptr) return;
+                                                    record.status = response->StatusCode();
+                                                    record.kept = response->DataAsText();
+                                                });
         request->OnDownloadProgress = [&record](Net::HTTPRequest&, int64_t done, int64_t total) {
             record.progress.emplace_back(done, total);
         };

@@ -82,17 +82,19 @@ void TestHttpsServer::Start() {
         for (const auto& [name, value] : route.headers) response.set_header(name, value);
         if (route.dropAfterBytes || route.stallAfterBytes) {
             const bool stall = !route.dropAfterBytes;
-            const size_t sent = std::min(stall ? *route.stallAfterBytes : *route.dropAfterBytes, route.body.size());
+            const size_t sent =
+                std::min(stall ? *route.stallAfterBytes : *route.dropAfterBytes, route.body.size());
             auto body = std::make_shared<std::string>(route.body.substr(0, sent));
-            response.set_content_provider(route.body.size(), "application/octet-stream",
-                                          [this, body, stall](size_t offset, size_t, httplib::DataSink& sink) {
-                                              if (offset < body->size()) {
-                                                  sink.write(body->data() + offset, body->size() - offset);
-                                                  return true;
-                                              }
-                                              if (stall) WaitForStop();
-                                              return false;  // closes the connection mid-body
-                                          });
+            response.set_content_provider(
+                route.body.size(), "application/octet-stream",
+                [this, body, stall](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < body->size()) {
+                        sink.write(body->data() + offset, body->size() - offset);
+                        return true;
+                    }
+                    if (stall) WaitForStop();
+                    return false;  // closes the connection mid-body
+                });
             return;
         }
         response.set_content(route.body, "application/octet-stream");
