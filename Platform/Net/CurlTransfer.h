@@ -103,6 +103,9 @@ public:
     // bound; does nothing otherwise. libcurl may hand over the bytes it kept from inside this call.
     // Returns whether the transfer was let go on.
     bool Resume();
+    // Frees the body's storage; the pump does it once the client is done with the transfer, so
+    // that the storage of what was read ahead is not held while the client goes on.
+    void ReleaseBody() { std::vector<uint8_t>().swap(body_); }
     int64_t bytesReceived() const { return bytesReceived_; }
     // Header and body bytes libcurl handed over so far: the pump's measure of movement.
     int64_t bytesMoved() const { return headerBytes_ + bytesReceived_; }

@@ -152,6 +152,9 @@ void NetworkPump::Pump() {
         RunGuarded([&] { done = step(*transfer) || done; });
         if (done) {
             Remove(transfer.get());
+            // Not in Remove: a client's callback that aborts its request may still read the
+            // fragment it was handed.
+            transfer->ReleaseBody();
         } else if (transfer->deliver) {
             // A body its client takes whole (an error answer to a streamed request) is taken here.
             transfer->Resume();

@@ -158,6 +158,7 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
         }
     }
     const double downloaded = Now();
+    const uint64_t downloadPeak = StatusBytes("VmHWM");
     if (!success || writeFailed) {
         std::cerr << "road: the download failed: " << request->Exception() << "\n";
         return 2;
@@ -187,7 +188,8 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
 
     std::cout << "download " << downloaded - start << "\nunpack " << unpacked - downloaded << "\nunpack_cpu "
               << unpackCpu << "\nswap " << swapped - unpacked << "\ntotal " << swapped - start << "\ngrowth "
-              << (peak > rssBefore ? peak - rssBefore : 0) << "\nframes " << frames << "\nslowest_pump "
+              << (peak > rssBefore ? peak - rssBefore : 0) << "\ndownload_growth "
+              << (downloadPeak > rssBefore ? downloadPeak - rssBefore : 0) << "\nframes " << frames << "\nslowest_pump "
               << slowestPump << "\nmost_held " << mostHeld << "\n";
     request.reset();
     Net::NetworkPump::ResetForTests();
@@ -452,6 +454,9 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     std::printf("  %-50s %6.1f %6.1f MiB (goal <= %.0f MiB)\n", "peak memory growth, free / 60 Hz (max)",
                 figures["growth.free"].Max() / (1 << 20), figures["growth.60hz"].Max() / (1 << 20),
                 limit / (1 << 20));
+    std::printf("  %-50s %6.1f %6.1f MiB\n", "  of it by the end of the download, free / 60 Hz",
+                figures["download_growth.free"].Max() / (1 << 20),
+                figures["download_growth.60hz"].Max() / (1 << 20));
     std::fflush(stdout);
     fs::remove_all(work);
     return 0;
