@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -128,7 +129,9 @@ void NetworkPump::Pump() {
     // something, within the frame's budget. The budget is real time, but the loop also ends at
     // the first pass that moved nothing, so on a virtual clock a frame ends as soon as the data
     // waiting has been read.
-    const auto deadline = std::chrono::steady_clock::now() + frameBudget_;
+    // The clock starts after the first pass, which hands over what was read ahead between frames
+    // (the clients' work, whatever its size): the budget is for letting libcurl move data again.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
         const int64_t before = Movement(snapshot);
         Perform();
@@ -142,7 +145,9 @@ void NetworkPump::Pump() {
         // once its fragments are handed over it reads on, so the pass counts as one that moved.
         const bool resumed = ResumeDrained(snapshot);
         const bool moved = resumed || Movement(snapshot) != before;
-        if (!moved || AllFinished(snapshot) || std::chrono::steady_clock::now() >= deadline) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (!deadline) deadline = now + frameBudget_;
+        if (!moved || AllFinished(snapshot) || now >= *deadline) break;
     }
     for (const auto& transfer : snapshot) {
         if (!transfer->deliver) continue;

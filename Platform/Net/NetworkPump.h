@@ -46,7 +46,8 @@ public:
     static NetworkPump& Instance();
 
     // The share of a frame the pump may spend letting libcurl move data again: a quarter of a
-    // 60 Hz frame. A pass that moved nothing ends the frame's pump sooner.
+    // 60 Hz frame, counted from the end of the first pass (which hands over what was read ahead
+    // between frames). A pass that moved nothing ends the frame's pump sooner.
     static constexpr std::chrono::microseconds kFrameBudget{4000};
     // Another budget, for a host whose frames are longer or shorter; tests that look at what one
     // frame hands over set a long one, so that the machine's speed plays no part. Back to
