@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "EngineLauncher/NativeUnpackLibrary.h"
@@ -40,6 +39,7 @@
 #include "Platform/HotUpdate/Assembly.h"
 #include "Platform/HotUpdate/MethodInfo.h"
 #include "Platform/HotUpdate/Type.h"
+#include "Platform/Net/NetworkPump.h"
 #include "ThirdParty/Util/BasePlayerPrefs.h"
 #include "Velkin/Runtime/StartupHooks.h"
 
@@ -312,7 +312,9 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
             now = std::chrono::steady_clock::now();
             // Behind by more than a frame: start counting again from now rather than rushing.
             if (next < now) next = now;
-            std::this_thread::sleep_until(next);
+            // The wait reads the network ahead, so a download moves at the connection's speed
+            // while its callbacks still run in the next frame's pump.
+            Net::NetworkPump::Instance().ReadAhead(next);
         }
         if (options->screenshot) EventShots::Save(display.get(), *options->screenshot, "at exit");
         player.Shutdown();

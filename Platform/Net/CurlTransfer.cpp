@@ -177,6 +177,7 @@ void CurlTransfer::Configure(const Options& options) {
         curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, settings.lowSpeedTimeSeconds);
     }
     if (options.largeReceiveBuffer) curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kLargeReceiveBuffer);
+    bodyLimit_ = options.bodyLimit;
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
@@ -257,9 +258,27 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
 size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     const size_t length = size * count;
+    if (transfer->bodyLimit_ > 0) {
+        if (transfer->body_.size() > transfer->bodyLimit_) {
+            // libcurl keeps these bytes and hands them over again when the pump resumes it.
+            transfer->paused_ = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        // The whole bound at once: a growing buffer would hold its old and new storage together.
+        if (transfer->body_.capacity() == 0)
+            transfer->body_.reserve(transfer->bodyLimit_ + static_cast<size_t>(kLargeReceiveBuffer));
+    }
     transfer->body_.insert(transfer->body_.end(), data, data + length);
     transfer->bytesReceived_ += static_cast<int64_t>(length);
     return length;
+}
+
+bool CurlTransfer::Resume() {
+    if (!paused_ || (bodyLimit_ > 0 && body_.size() > bodyLimit_)) return false;
+    // Cleared first: the write callback may run inside the call and pause the transfer again.
+    paused_ = false;
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    return true;
 }
 
 int CurlTransfer::OnPrerequest(void* self, char*, char*, int, int) {

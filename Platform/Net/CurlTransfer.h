@@ -37,10 +37,17 @@ public:
         // body that may be large; libcurl's default is 16 KiB, and it reads at most about a
         // hundred pieces each time the pump lets it move data.
         bool largeReceiveBuffer = false;
+        // Pause the transfer while it holds more than this many body bytes its client has not
+        // taken (see `SetBodyLimit`); 0 holds any amount. A streamed body is bounded, so that
+        // reading ahead between frames holds little; a whole body is the response and is not.
+        size_t bodyLimit = 0;
     };
 
     // The receive buffer of a transfer with `largeReceiveBuffer`: the most libcurl takes.
     static constexpr long kLargeReceiveBuffer = 512 * 1024;
+    // What a streamed transfer may hold between two pumps: with two 1 MiB fragments the client
+    // holds and libcurl's own buffers, a download stays within 16 MiB + two fragments of memory.
+    static constexpr size_t kStreamBodyLimit = 14 * 1024 * 1024;
 
     // What the certificate check of one TLS connection found (defined with the check).
     struct Verification;
@@ -82,8 +89,23 @@ public:
     // The first value of a header, names compared without regard to case.
     std::optional<std::string> Header(std::string_view name) const;
 
-    // Body bytes received and not yet taken by the client.
+    // Body bytes received and not yet taken by the client. A bounded transfer holds at most its
+    // limit and one read of libcurl (kLargeReceiveBuffer bytes at most).
     std::vector<uint8_t>& body() { return body_; }
+    // Another bound (0 for none); a client whose pieces grow past the bound raises it to the
+    // piece's size, so that a paused transfer always holds a piece its client can take.
+    void SetBodyLimit(size_t bytes) { bodyLimit_ = bytes; }
+    size_t bodyLimit() const { return bodyLimit_; }
+    // Whether the write callback paused the transfer because it held more than its bound: libcurl
+    // then reads nothing more for it (and does not count it as stalled) until `Resume`.
+    bool paused() const { return paused_; }
+    // Lets a paused transfer move again once its client took enough of the body to be within its
+    // bound; does nothing otherwise. libcurl may hand over the bytes it kept from inside this call.
+    // Returns whether the transfer was let go on.
+    bool Resume();
+    // Frees the body's storage; the pump does it once the client is done with the transfer, so
+    // that the storage of what was read ahead is not held while the client goes on.
+    void ReleaseBody() { std::vector<uint8_t>().swap(body_); }
     int64_t bytesReceived() const { return bytesReceived_; }
     // Header and body bytes libcurl handed over so far: the pump's measure of movement.
     int64_t bytesMoved() const { return headerBytes_ + bytesReceived_; }
@@ -110,6 +132,8 @@ private:
     std::string statusLine_;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::vector<uint8_t> body_;
+    size_t bodyLimit_ = 0;
+    bool paused_ = false;
     int64_t bytesReceived_ = 0;
     int64_t headerBytes_ = 0;
     // Whether a request of this transfer went out over https, and whether a later one over plain

@@ -34,6 +34,8 @@ void HTTPRequest::Send() {
     options.noCache = DisableCache;
     // A streamed body is the large kind (an update package): read it in large pieces.
     options.largeReceiveBuffer = static_cast<bool>(OnStreamingData);
+    // And it is held within a bound between pumps; a whole body is the response and is not.
+    if (OnStreamingData) options.bodyLimit = StreamBodyLimit();
     transfer_->Configure(options);
     // The pump holds the transfer and, through this step, the request, until it finishes.
     transfer_->deliver = [self = shared_from_this()](CurlTransfer& transfer) {
@@ -88,9 +90,16 @@ void HTTPRequest::TakeStatus(const CurlTransfer& transfer) {
     if (response_.headers_.size() != transfer.headers().size()) response_.headers_ = transfer.headers();
 }
 
+size_t HTTPRequest::StreamBodyLimit() const {
+    // Never below one fragment: a paused transfer must hold a whole fragment to hand over.
+    return std::max(CurlTransfer::kStreamBodyLimit, StreamFragmentSize);
+}
+
 void HTTPRequest::Stream(CurlTransfer& transfer) {
     // An owner that is gone is noticed by Deliver, which aborts the request at the frame's end.
     if (state_ != States::Processing || OwnerGone()) return;
+    // The fragment size may have been changed since the send.
+    if (transfer.bodyLimit() != 0) transfer.SetBodyLimit(StreamBodyLimit());
     TakeStatus(transfer);
     // Whole fragments only: the last, shorter one waits for the transfer's end in Deliver.
     if (OnStreamingData && response_.IsSuccess()) DeliverFragments(transfer, false);

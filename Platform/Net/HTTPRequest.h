@@ -77,6 +77,8 @@ private:
     bool Deliver(CurlTransfer& transfer);
     // Hands over the whole fragments that arrived; the pump runs it after each pass of libcurl.
     void Stream(CurlTransfer& transfer);
+    // What a streamed transfer may hold between pumps.
+    size_t StreamBodyLimit() const;
     // The status line and headers of the response so far.
     void TakeStatus(const CurlTransfer& transfer);
     bool OwnerGone() const { return hasOwner_ && owner_.get() == nullptr; }

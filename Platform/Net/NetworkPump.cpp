@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "Platform/Engine/Debug.h"
 #include "Platform/Engine/LogText.h"
@@ -88,6 +90,22 @@ bool AllFinished(const std::vector<std::shared_ptr<CurlTransfer>>& transfers) {
                        [](const std::shared_ptr<CurlTransfer>& t) { return t->finished(); });
 }
 
+// Whether libcurl has something to move: a transfer neither finished nor paused by its bound.
+bool AnyMoving(const std::vector<std::shared_ptr<CurlTransfer>>& transfers) {
+    return std::any_of(transfers.begin(), transfers.end(),
+                       [](const std::shared_ptr<CurlTransfer>& t) { return !t->finished() && !t->paused(); });
+}
+
+// Resumes the paused transfers whose clients took their bytes; true when one was let go on. A
+// transfer a step removed (its `deliver` cleared) stays as it is.
+bool ResumeDrained(const std::vector<std::shared_ptr<CurlTransfer>>& transfers) {
+    bool resumed = false;
+    for (const auto& transfer : transfers) {
+        if (transfer->deliver && transfer->Resume()) resumed = true;
+    }
+    return resumed;
+}
+
 }  // namespace
 
 template <typename Step>
@@ -95,7 +113,8 @@ void NetworkPump::RunGuarded(const Step& step) {
     try {
         step();
     } catch (const std::exception& error) {
-        Engine::Debug::LogException("Network request callback raised: " + Engine::LogText::Escape(error.what()));
+        Engine::Debug::LogException("Network request callback raised: " +
+                                    Engine::LogText::Escape(error.what()));
     } catch (...) {
         Engine::Debug::LogException("Network request callback raised an exception of unknown type");
     }
@@ -110,18 +129,25 @@ void NetworkPump::Pump() {
     // something, within the frame's budget. The budget is real time, but the loop also ends at
     // the first pass that moved nothing, so on a virtual clock a frame ends as soon as the data
     // waiting has been read.
-    const auto deadline = std::chrono::steady_clock::now() + frameBudget_;
+    // The clock starts after the first pass, which hands over what was read ahead between frames
+    // (the clients' work, whatever its size): the budget is for letting libcurl move data again.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
         const int64_t before = Movement(snapshot);
         Perform();
-        const bool moved = Movement(snapshot) != before;
         for (const auto& transfer : snapshot) {
             if (!transfer->stream) continue;
             // A copy: the step may abort its own transfer, which clears `stream`.
             const std::function<void(CurlTransfer&)> step = transfer->stream;
             RunGuarded([&] { step(*transfer); });
         }
-        if (!moved || AllFinished(snapshot) || std::chrono::steady_clock::now() >= deadline) break;
+        // A transfer that read ahead to its bound waits here with nothing moved in this pass;
+        // once its fragments are handed over it reads on, so the pass counts as one that moved.
+        const bool resumed = ResumeDrained(snapshot);
+        const bool moved = resumed || Movement(snapshot) != before;
+        const auto now = std::chrono::steady_clock::now();
+        if (!deadline) deadline = now + frameBudget_;
+        if (!moved || AllFinished(snapshot) || now >= *deadline) break;
     }
     for (const auto& transfer : snapshot) {
         if (!transfer->deliver) continue;
@@ -129,8 +155,45 @@ void NetworkPump::Pump() {
         // A copy: the step may abort its own transfer, which clears `deliver`.
         const std::function<bool(CurlTransfer&)> step = transfer->deliver;
         RunGuarded([&] { done = step(*transfer) || done; });
-        if (done) Remove(transfer.get());
+        if (done) {
+            Remove(transfer.get());
+            // Not in Remove: a client's callback that aborts its request may still read the
+            // fragment it was handed.
+            transfer->ReleaseBody();
+        } else if (transfer->deliver) {
+            // A body its client takes whole (an error answer to a streamed request) is taken here.
+            transfer->Resume();
+        }
     }
+}
+
+void NetworkPump::ReadAhead(std::chrono::steady_clock::time_point until) {
+    Engine::MainThread::Check("NetworkPump::ReadAhead");
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return;
+        // Below a millisecond libcurl cannot wait, and with nothing to move there is nothing to
+        // wait for: the rest is slept.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+        if (multi_ == nullptr || left.count() == 0 || !AnyMoving(transfers_)) {
+            std::this_thread::sleep_until(until);
+            return;
+        }
+        int descriptors = 0;
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), &descriptors);
+        // libcurl only fills the transfers' buffers and notes their ends: no client step runs.
+        Perform();
+    }
+}
+
+NetworkPump::Held NetworkPump::HeldForClients() const {
+    Held held;
+    for (const auto& transfer : transfers_) {
+        held.bodyBytes += static_cast<int64_t>(transfer->body().size());
+        if (transfer->finished()) ++held.finished;
+        if (transfer->paused()) ++held.paused;
+    }
+    return held;
 }
 
 void NetworkPump::WaitForActivity(int milliseconds) {

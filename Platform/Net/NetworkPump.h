@@ -10,18 +10,30 @@
 // rather than held. Nothing is delivered inside a send: a transfer added during a frame is first
 // delivered by a later pump.
 //
+// Between frames the host reads ahead in place of its sleep: `ReadAhead` waits on the transfers'
+// sockets until the next frame is due and lets libcurl fill the transfers' buffers and finish
+// transfers, but runs no client step; the next pump hands over what was read. A streamed
+// transfer holds at most its bound (CurlTransfer::kStreamBodyLimit) and then pauses itself; the
+// pump resumes it once its fragments are handed over. A paused transfer does not count as
+// stalled: libcurl leaves a paused transfer out of its low-speed check.
+//
 //   Net::NetworkPump::Instance().Add(transfer);   // the clients do this in Send
+//   host:  player.Step(dt); ...; Net::NetworkPump::Instance().ReadAhead(nextFrame);
 //   tests: while (!done) { player.Step(dt); Net::NetworkPump::WaitForActivity(20); }
 //
 // A `deliver` step that raises is written to the engine log at exception level and the pump goes
 // on with the next transfer. `ResetForTests` aborts every transfer without a callback and frees
 // every libcurl handle (and libcurl's global state), so a test program ends with nothing leaked.
 //
-// Threading: main thread only.
+// Threading: main thread only. libcurl's own callbacks run inside the pump and inside
+// `ReadAhead`; of them only the certificate check reaches outside code, and the certificate
+// policy may be asked at any moment.
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,7 +46,8 @@ public:
     static NetworkPump& Instance();
 
     // The share of a frame the pump may spend letting libcurl move data again: a quarter of a
-    // 60 Hz frame. A pass that moved nothing ends the frame's pump sooner.
+    // 60 Hz frame, counted from the end of the first pass (which hands over what was read ahead
+    // between frames). A pass that moved nothing ends the frame's pump sooner.
     static constexpr std::chrono::microseconds kFrameBudget{4000};
     // Another budget, for a host whose frames are longer or shorter; tests that look at what one
     // frame hands over set a long one, so that the machine's speed plays no part. Back to
@@ -49,6 +62,23 @@ public:
 
     // One frame's work; the player calls it through the pump it registers on first use.
     void Pump();
+
+    // Until `until`, waits on the transfers' sockets and lets libcurl move data into the
+    // transfers' buffers and finish transfers, running no client step: every callback still runs
+    // in the next Pump. Returns at `until`; with no transfer to move (none, all finished or all
+    // paused at their bound) it sleeps until then. For the host's frame loop, between frames.
+    void ReadAhead(std::chrono::steady_clock::time_point until);
+
+    // What the transfers hold for their clients' next pump.
+    struct Held {
+        // Body bytes not yet taken by the clients.
+        int64_t bodyBytes = 0;
+        // Transfers libcurl finished whose clients have not been told.
+        size_t finished = 0;
+        // Transfers paused at their bound.
+        size_t paused = 0;
+    };
+    Held HeldForClients() const;
 
     bool HasTransfers() const { return !transfers_.empty(); }
     size_t TransferCount() const { return transfers_.size(); }

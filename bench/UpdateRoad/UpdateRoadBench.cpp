@@ -2,13 +2,14 @@
 // program makes a package of random bytes (so the sizes are real) with the packaging writer and a
 // key made at run time, serves it from an HTTPS server on loopback, and runs the road the way the
 // launcher does: the streaming client in 1 MiB fragments, each appended to the package file by
-// open, append and close; the signed unpack into a staging folder; the swap with its flushes. The
-// road runs in a child process, so that its peak resident memory growth and its CPU time are its
-// own, twice a round: pumped free-running (the next pump as soon as a socket is ready) and pumped
-// at 60 Hz the way the desktop host paces its frames (one pump, then a sleep to the next 16.67 ms
-// frame boundary, counting again from now when behind). In the same round it times the peers:
-// "curl -o" of the same URL, "sha256sum" of the files and "bsdtar -xf" of the package followed by
-// "sync", so that the peers' files are as durable as the road's.
+// open, append and close; the signed unpack into a staging folder; the launcher's own durable
+// exchange of the staging folder with the version folder (VersionFolderSwap). The road runs in a
+// child process, so that its peak resident memory growth and its CPU time are its own, twice a
+// round: pumped free-running (the next pump as soon as a socket is ready) and pumped at 60 Hz the
+// way the desktop host paces its frames (one pump, then reading the network ahead until the next
+// 16.67 ms frame boundary, counting again from now when behind). In the same round it times the
+// peers: "curl -o" of the same URL, "sha256sum" of the files and "bsdtar -xf" of the package
+// followed by "sync", so that the peers' files are as durable as the road's.
 //
 //   update_road_bench [--shape 64|256|1024|small]... [--repeat 3] [--work /tmp/folder] [--budget-us N]
 //   update_road_bench --mib 64 --files 1000 [--repeat 3]
@@ -44,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineLauncher/VersionFolderSwap.h"
 #include "Platform/Net/HTTPRequest.h"
 #include "Platform/Net/NetSettings.h"
 #include "Platform/Net/NetworkPump.h"
@@ -90,37 +92,14 @@ uint64_t StatusBytes(const std::string& field) {
 
 // ---- The road, in the child process ----
 
-// Exchanges the staging folder with the version folder as the launcher does: the staging
-// folder's file system flushed first, the folders exchanged (or the staging folder renamed when
-// there is no version folder yet), then the parent folder flushed.
-bool SwapWithFlushes(const fs::path& staging, const fs::path& version, std::string* problem) {
-    const int stagingFd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (stagingFd < 0 || ::syncfs(stagingFd) != 0) {
-        *problem = "cannot flush the staging folder's file system";
-        if (stagingFd >= 0) ::close(stagingFd);
-        return false;
-    }
-    ::close(stagingFd);
-    std::error_code ec;
-    fs::rename(staging, version, ec);
-    if (ec) {
-        *problem = "cannot rename the staging folder: " + ec.message();
-        return false;
-    }
-    const int parentFd = ::open(version.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = parentFd >= 0 && ::fsync(parentFd) == 0;
-    if (parentFd >= 0) ::close(parentFd);
-    if (!flushed) *problem = "cannot flush the parent folder";
-    return flushed;
-}
-
 int RunRoad(const std::string& url, const std::string& caFile, const fs::path& work, const std::string& key,
             bool paced, long budgetMicroseconds) {
     Net::NetSettings settings = Net::NetSettings::Current();
     settings.caBundlePath = caFile;
     Net::NetSettings::Set(settings);
     Net::NetworkPump::Instance().InitLibrary();
-    if (budgetMicroseconds > 0) Net::NetworkPump::Instance().SetFrameBudget(std::chrono::microseconds(budgetMicroseconds));
+    if (budgetMicroseconds > 0)
+        Net::NetworkPump::Instance().SetFrameBudget(std::chrono::microseconds(budgetMicroseconds));
 
     const fs::path downloadFolder = work / "road" / "Update";
     const fs::path staging = work / "road" / "Version.staging";
@@ -158,6 +137,7 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
     request->Send();
     int64_t frames = 0;
     double slowestPump = 0;
+    int64_t mostHeld = 0;
     auto next = std::chrono::steady_clock::now();
     while (!finished) {
         const double pumpStart = Now();
@@ -171,12 +151,14 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
                 std::chrono::duration<double>(kFrameSeconds));
             const auto now = std::chrono::steady_clock::now();
             if (next < now) next = now;
-            std::this_thread::sleep_until(next);
+            Net::NetworkPump::Instance().ReadAhead(next);
+            mostHeld = std::max(mostHeld, Net::NetworkPump::Instance().HeldForClients().bodyBytes);
         } else {
             Net::NetworkPump::WaitForActivity(20);
         }
     }
     const double downloaded = Now();
+    const uint64_t downloadPeak = StatusBytes("VmHWM");
     if (!success || writeFailed) {
         std::cerr << "road: the download failed: " << request->Exception() << "\n";
         return 2;
@@ -196,7 +178,7 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
         return 3;
     }
     std::string problem;
-    if (!SwapWithFlushes(staging, version, &problem)) {
+    if (!VersionFolderSwap::Exchange(staging, version, &problem)) {
         std::cerr << "road: the swap failed: " << problem << "\n";
         return 4;
     }
@@ -206,8 +188,9 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
 
     std::cout << "download " << downloaded - start << "\nunpack " << unpacked - downloaded << "\nunpack_cpu "
               << unpackCpu << "\nswap " << swapped - unpacked << "\ntotal " << swapped - start << "\ngrowth "
-              << (peak > rssBefore ? peak - rssBefore : 0) << "\nframes " << frames << "\nslowest_pump "
-              << slowestPump << "\n";
+              << (peak > rssBefore ? peak - rssBefore : 0) << "\ndownload_growth "
+              << (downloadPeak > rssBefore ? downloadPeak - rssBefore : 0) << "\nframes " << frames << "\nslowest_pump "
+              << slowestPump << "\nmost_held " << mostHeld << "\n";
     request.reset();
     Net::NetworkPump::ResetForTests();
     return 0;
@@ -383,11 +366,12 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     for (int round = 0; round < repeat; ++round) {
         for (const char* mode : {"free", "60hz"}) {
             std::string output;
-            Spawn({self, "road", url, certificates.caFile.string(), work.string(), key.PublicKeyBase64(), mode,
-                   std::to_string(budget)},
+            Spawn({self, "road", url, certificates.caFile.string(), work.string(), key.PublicKeyBase64(),
+                   mode, std::to_string(budget)},
                   &output);
             const fs::path version = work / "road" / "Version";
-            if (FolderBytes(version) != expectedVersionBytes + fs::file_size(version / "manifest.json") + 64) {
+            if (FolderBytes(version) !=
+                expectedVersionBytes + fs::file_size(version / "manifest.json") + 64) {
                 throw std::runtime_error("the road's version folder does not hold the package");
             }
             for (const auto& [name, value] : ParseRoad(output)) figures[name + "." + mode].Add(value);
@@ -452,12 +436,14 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     line("bsdtar -xf + sync", "bsdtar", true);
     line("bsdtar CPU (user+sys)", "bsdtar_cpu", false);
     line("road: unpack CPU (user+sys)", "unpack_cpu.free", false);
-    std::printf("  %-34s %8.0f frames, slowest pump %.1f ms\n", "road: 60 Hz frames",
-                figures["frames.60hz"].Median(), figures["slowest_pump.60hz"].Max() * 1000);
+    std::printf("  %-34s %8.0f frames, slowest pump %.1f ms, most read ahead %.1f MiB\n",
+                "road: 60 Hz frames", figures["frames.60hz"].Median(),
+                figures["slowest_pump.60hz"].Max() * 1000, figures["most_held.60hz"].Max() / (1 << 20));
     std::printf("  %-50s %6s %6s %6s  %s\n", "ratio", "min", "median", "max", "goal");
     const auto ratioLine = [&](const char* what, const std::string& name, const char* goal) {
         const Series& series = figures[name];
-        std::printf("  %-50s %6.2f %6.2f %6.2f  %s\n", what, series.Min(), series.Median(), series.Max(), goal);
+        std::printf("  %-50s %6.2f %6.2f %6.2f  %s\n", what, series.Min(), series.Median(), series.Max(),
+                    goal);
     };
     ratioLine("road (60 Hz) / (curl + bsdtar+sync + sha256sum)", "r.road", "<= 0.5");
     ratioLine("download (60 Hz) / curl -o", "r.download", "<= 0.6");
@@ -468,6 +454,9 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
     std::printf("  %-50s %6.1f %6.1f MiB (goal <= %.0f MiB)\n", "peak memory growth, free / 60 Hz (max)",
                 figures["growth.free"].Max() / (1 << 20), figures["growth.60hz"].Max() / (1 << 20),
                 limit / (1 << 20));
+    std::printf("  %-50s %6.1f %6.1f MiB\n", "  of it by the end of the download, free / 60 Hz",
+                figures["download_growth.free"].Max() / (1 << 20),
+                figures["download_growth.60hz"].Max() / (1 << 20));
     std::fflush(stdout);
     fs::remove_all(work);
     return 0;

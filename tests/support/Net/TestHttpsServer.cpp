@@ -80,17 +80,21 @@ void TestHttpsServer::Start() {
         if (route.delayMilliseconds > 0) Wait(route.delayMilliseconds);
         response.status = route.status;
         for (const auto& [name, value] : route.headers) response.set_header(name, value);
-        if (route.dropAfterBytes) {
-            const size_t sent = std::min(*route.dropAfterBytes, route.body.size());
+        if (route.dropAfterBytes || route.stallAfterBytes) {
+            const bool stall = !route.dropAfterBytes;
+            const size_t sent =
+                std::min(stall ? *route.stallAfterBytes : *route.dropAfterBytes, route.body.size());
             auto body = std::make_shared<std::string>(route.body.substr(0, sent));
-            response.set_content_provider(route.body.size(), "application/octet-stream",
-                                          [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                              if (offset < body->size()) {
-                                                  sink.write(body->data() + offset, body->size() - offset);
-                                                  return true;
-                                              }
-                                              return false;  // closes the connection mid-body
-                                          });
+            response.set_content_provider(
+                route.body.size(), "application/octet-stream",
+                [this, body, stall](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < body->size()) {
+                        sink.write(body->data() + offset, body->size() - offset);
+                        return true;
+                    }
+                    if (stall) WaitForStop();
+                    return false;  // closes the connection mid-body
+                });
             return;
         }
         if (route.trickleMilliseconds > 0) {

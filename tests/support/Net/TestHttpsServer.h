@@ -2,9 +2,9 @@
 
 // An HTTPS (or plain HTTP) server on 127.0.0.1 with an ephemeral port, running on threads of its
 // own, whose routes the test scripts: status, headers, body, a delay before the answer, a
-// connection dropped part-way through the body, a Content-Length that is not the body's size, a
-// chunked body, a body trickled a byte at a time, or no answer at all. Every path without a route
-// answers 404.
+// connection dropped or stalled part-way through the body, a Content-Length that is not the
+// body's size, a chunked body, a body trickled a byte at a time, or no answer at all. Every path
+// without a route answers 404.
 //
 //   TestSupport::TestHttpsServer server(certs);
 //   server.SetRoute("/cfg", TestSupport::TestRoute::Answer(200, "{}").Header("Date", date));
@@ -39,6 +39,9 @@ struct TestRoute {
     int delayMilliseconds = 0;
     // Announce the whole body, send this many bytes of it, then close the connection.
     std::optional<size_t> dropAfterBytes;
+    // Announce the whole body, send this many bytes of it, then send nothing more until the
+    // server stops (a connection that stalls mid-body).
+    std::optional<size_t> stallAfterBytes;
     // Announce this Content-Length instead of the body's size: a shorter one is followed by the
     // whole body all the same, a longer one by the whole body and then a closed connection.
     std::optional<size_t> announcedLength;
@@ -71,6 +74,10 @@ struct TestRoute {
     }
     TestRoute& DropAfter(size_t bytes) {
         dropAfterBytes = bytes;
+        return *this;
+    }
+    TestRoute& StallAfter(size_t bytes) {
+        stallAfterBytes = bytes;
         return *this;
     }
     TestRoute& Announce(size_t length) {
