@@ -7,6 +7,8 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +123,10 @@ protected:
             "/Res/android/1.2.3/1004/ResVersion1004.xml",
             TestRoute::Answer(200, R"(<ResVersion><AppName><p id="1003" name="1003_1004.zip" size=")" +
                                        std::to_string(package.size()) + R"("/></AppName></ResVersion>)"));
-        server->SetRoute("/Res/android/1.2.3/1004/1003_1004.zip", TestRoute::Answer(200, package));
+        // Paced over about a second, as a real network would bring it: on loopback the whole
+        // package would arrive between two frames, and the half-way shot would never be due.
+        server->SetRoute("/Res/android/1.2.3/1004/1003_1004.zip",
+                         TestRoute::Answer(200, package).Trickle(20, std::max<size_t>(1, package.size() / 50)));
     }
 
     void TearDown() override { xvfb.Stop(); }

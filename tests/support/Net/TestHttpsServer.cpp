@@ -100,12 +100,14 @@ void TestHttpsServer::Start() {
         if (route.trickleMilliseconds > 0) {
             auto body = std::make_shared<std::string>(route.body);
             const int every = route.trickleMilliseconds;
-            response.set_content_provider(body->size(), "application/octet-stream",
-                                          [this, body, every](size_t offset, size_t, httplib::DataSink& sink) {
-                                              // A stopping server ends the body where it is.
-                                              if (!Wait(every)) return false;
-                                              return sink.write(body->data() + offset, 1);
-                                          });
+            const size_t piece = std::max<size_t>(1, route.trickleBytes);
+            response.set_content_provider(
+                body->size(), "application/octet-stream",
+                [this, body, every, piece](size_t offset, size_t, httplib::DataSink& sink) {
+                    // A stopping server ends the body where it is.
+                    if (!Wait(every)) return false;
+                    return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+                });
             return;
         }
         if (route.chunked) {

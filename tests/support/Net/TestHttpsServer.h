@@ -50,8 +50,9 @@ struct TestRoute {
     bool chunked = false;
     // Accept the request and never answer.
     bool noAnswer = false;
-    // Send the announced body one byte at a time, each after this many milliseconds.
+    // Send the announced body `trickleBytes` at a time, each piece after this many milliseconds.
     int trickleMilliseconds = 0;
+    size_t trickleBytes = 1;
 
     static TestRoute Answer(int status, std::string body = {}) {
         TestRoute route;
@@ -88,8 +89,9 @@ struct TestRoute {
         chunked = true;
         return *this;
     }
-    TestRoute& Trickle(int everyMilliseconds) {
+    TestRoute& Trickle(int everyMilliseconds, size_t bytes = 1) {
         trickleMilliseconds = everyMilliseconds;
+        trickleBytes = bytes;
         return *this;
     }
 };
