@@ -409,9 +409,8 @@ private:
     void ClearMaintainTimer();
     // Asks for the configuration again on the maintenance window's behalf.
     void ReloadConfForMaintain();
-    // How often the window check went on to the version gates, and how often the maintenance
-    // window asked for the configuration again (diagnostics, read by tests).
-    int nUpdateResSteps_ = 0;
+    // How often the maintenance window asked for the configuration again (diagnostics, read by
+    // tests).
     int nMaintainConfReloads_ = 0;
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
@@ -553,8 +552,6 @@ private:
     void ShowEngineGameChangeTip();
     // The web player's retry unit of the file being fetched; none otherwise.
     std::shared_ptr<RetryHttpGetUnit> PreLoadTPDll;
-    // Runs of the game load in this component (diagnostics, read by tests).
-    int nGameLoadRuns_ = 0;
     // (game load: private section end)
 
     // ---- readyStrings.cpp --------------------------------------------------------------------

@@ -169,7 +169,6 @@ void ready::ShowEngineGameChangeTip() {
 // The routine only sequences the steps; each step is a plain member function, so no capturing
 // lambda lives in the coroutine's frame.
 Engine::Routine ready::OnLoadGameAssembly() {
-    ++nGameLoadRuns_;
     const bool webPlayer = Engine::Application::platform() == Engine::RuntimePlatform::WebGLPlayer;
     const bool firstArrival = assemblySize() == 0;
     std::shared_ptr<HotUpdate::Assembly> assembly;

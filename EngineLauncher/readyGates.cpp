@@ -14,7 +14,6 @@ using ThirdParty::ThirdPartyWrapper;
 using ThirdParty::Extensions::LogUtils;
 
 void ready::StartStepByUpdateRes() {
-    ++nUpdateResSteps_;
     LogUtils::Log("StartStepByUpdateRes");
     ShowUILoading(2);
     HideTip();

@@ -122,7 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     component->StartStepByCheckWindowsTip();
     CheckWindows(*component, peer);
-    Fuzz::Check(peer.UpdateResSteps() <= 1, "the check went on more than once");
+    const auto gateSteps = [&env] {
+        int steps = 0;
+        for (const auto& line : env.Log()) steps += line.message == "StartStepByUpdateRes" ? 1 : 0;
+        return steps;
+    };
+    Fuzz::Check(gateSteps() <= 1, "the check went on more than once");
     // A few seconds of ticks (each at most one per frame), then both buttons, then the fade.
     for (int frame = 0; frame < 8; ++frame) {
         Engine::Player::Instance().Step(0.5);

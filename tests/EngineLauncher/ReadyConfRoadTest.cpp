@@ -37,7 +37,8 @@ protected:
         server.reset();
     }
 
-    int GateSteps() { return ReadyWindowsPeer(launcher()).UpdateResSteps(); }
+    // How often the flow went on to the version gates: each time says so in the log.
+    int GateSteps() const { return log.Count(Engine::LogType::Log, "StartStepByUpdateRes"); }
 
     TestSupport::TestCertificates certificates;
     std::unique_ptr<TestSupport::TestHttpsServer> server;

@@ -14,7 +14,6 @@ class ReadyGameLoadPeer {
 public:
     explicit ReadyGameLoadPeer(ready& launcher) : r_(launcher) {}
 
-    int GameLoadRuns() const { return r_.nGameLoadRuns_; }
     bool HasPreLoadUnit() const { return static_cast<bool>(r_.PreLoadTPDll); }
     void OnUpdateResSuccess() { r_.OnUpdateResSuccess(); }
     std::string LaunchString() const { return r_.LaunchString(); }

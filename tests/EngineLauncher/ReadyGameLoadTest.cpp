@@ -144,15 +144,23 @@ public:
     // The launcher started and arrived at the game load. On the general build the success road
     // leads there by itself; where the road stops short, the success step is taken here.
     // `beforeRoad` runs after the start frame, before the road.
+    // How often the game load started: each start sends the code-loading event (12).
+    static int GameLoadStarts() {
+        const std::vector<std::string> steps = Funnel();
+        return static_cast<int>(std::count(steps.begin(), steps.end(), "12"));
+    }
+
     void ReachGameLoad(const std::function<void()>& beforeRoad = {}) {
+        // The funnel counts this launcher's steps only.
+        Analytics::AnalyticsClient::Instance().ClearCalls();
         LoadLauncher();
         Step();
         if (beforeRoad) beforeRoad();
         Step();
         RunFrames(2);
         ReadyGameLoadPeer peer(launcher());
-        if (peer.GameLoadRuns() == 0) peer.OnUpdateResSuccess();
-        ASSERT_EQ(peer.GameLoadRuns(), 1);
+        if (GameLoadStarts() == 0) peer.OnUpdateResSuccess();
+        ASSERT_EQ(GameLoadStarts(), 1);
     }
 
     void PackInApp(const Bytes& tp1, const Bytes& eg1) const {
@@ -371,7 +379,7 @@ TEST_F(ReadyGameLoadTest, TheKitHooksAreEmptyWhenTheGamesEntryRuns) {
     Step();
     RunFrames(2);
     ReadyGameLoadPeer peer(launcher());
-    if (peer.GameLoadRuns() == 0) peer.OnUpdateResSuccess();
+    if (GameLoadStarts() == 0) peer.OnUpdateResSuccess();
     ASSERT_EQ(Probe().calls, 1);
     EXPECT_TRUE(Probe().shaderHookEmpty);
     EXPECT_TRUE(Probe().pressHookEmpty);

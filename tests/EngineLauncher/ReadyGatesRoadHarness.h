@@ -65,7 +65,8 @@ protected:
         server->SetRoute(ResPath(file), std::move(route));
     }
 
-    int GateSteps() { return ReadyWindowsPeer(launcher()).UpdateResSteps(); }
+    // How often the flow went on to the version gates: each time says so in the log.
+    int GateSteps() const { return log.Count(Engine::LogType::Log, "StartStepByUpdateRes"); }
     // Starts the launcher and steps until the window check reached the gates.
     void StartToGates() {
         StartLauncher();

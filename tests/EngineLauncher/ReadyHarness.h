@@ -20,6 +20,7 @@
 #include <string>
 
 #include "EngineLauncher/LauncherSettings.h"
+#include "Platform/Analytics/AnalyticsClient.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/SceneManager.h"
@@ -33,6 +34,21 @@ namespace TestSupport {
 
 class ReadyHarness : public ServicesHarness {
 protected:
+    // The analytics funnel's steps so far: each event's id, with ":<code>" for a failure.
+    static std::vector<std::string> Funnel() {
+        std::vector<std::string> steps;
+        for (const auto& call : Analytics::AnalyticsClient::Instance().Calls()) {
+            if (call.operation != "Track") continue;
+            const auto& properties = call.arguments["properties"];
+            std::string step = properties.value("client_event_id", std::string());
+            if (properties.contains("client_event_fail_code")) {
+                step += ":" + properties["client_event_fail_code"].get<std::string>();
+            }
+            steps.push_back(step);
+        }
+        return steps;
+    }
+
     // The launcher's hosts all on the test server, its certificates trusted.
     static void UseServer(const TestHttpsServer& server, const TestCertificates& certificates) {
         LauncherSettings settings = LauncherSettings::Current();

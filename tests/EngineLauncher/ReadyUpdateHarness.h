@@ -72,19 +72,6 @@ protected:
 
     // The funnel's step events since the last ClearCalls: the step id, with ":" and the fail
     // code when the event carries one.
-    static std::vector<std::string> Funnel() {
-        std::vector<std::string> steps;
-        for (const auto& call : Analytics::AnalyticsClient::Instance().Calls()) {
-            if (call.operation != "Track") continue;
-            const auto& properties = call.arguments["properties"];
-            std::string step = properties.value("client_event_id", std::string());
-            if (properties.contains("client_event_fail_code")) {
-                step += ":" + properties["client_event_fail_code"].get<std::string>();
-            }
-            steps.push_back(step);
-        }
-        return steps;
-    }
 
     // The error lines of this stage (the download, the unpack and the failure handling), without
     // those of the game load that the success road starts.

@@ -53,8 +53,6 @@ public:
     using MaintainCountdown = ready::MaintainCountdown;
     static MaintainCountdown CountdownFor(Engine::TimeSpan left) { return ready::CountdownFor(left); }
 
-    // Times the window check went on to the version gates.
-    int UpdateResSteps() const { return r_.nUpdateResSteps_; }
     // Times the maintenance window asked for the configuration again (tick or button).
     int MaintainConfReloads() const { return r_.nMaintainConfReloads_; }
 

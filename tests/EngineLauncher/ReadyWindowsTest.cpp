@@ -27,6 +27,9 @@ constexpr const char* kAccountKey = "mossbrewaccountid";
 // background sprite and a decoration sprite. The scene binds the two buttons to their handlers.
 class ReadyWindowsTest : public TestSupport::ServicesHarness {
 protected:
+    // How often the window check went on to the version gates: each time says so in the log.
+    int GateSteps() const { return log.Count(LogType::Log, "StartStepByUpdateRes"); }
+
     // Which parts of the scene are filled in.
     struct Layout {
         bool content = true;
@@ -240,7 +243,7 @@ TEST_F(ReadyWindowsTest, TheMaintenanceDecisionHasInclusiveBoundsAndLetsTheWhite
         const bool noticeShown = !row.due && !row.review && kStart <= row.server && row.server <= kEnd;
         EXPECT_EQ(LoginBoxShown(), noticeShown);
         if (!row.due && !noticeShown) ++gates;
-        EXPECT_EQ(peer->UpdateResSteps(), gates);
+        EXPECT_EQ(GateSteps(), gates);
     }
 }
 
@@ -254,7 +257,7 @@ TEST_F(ReadyWindowsTest, MaintenanceSwitchedOffShowsNothingAndDropsTheTick) {
 
     EXPECT_FALSE(MaintainShown());
     EXPECT_EQ(peer->timerMaintain(), nullptr);
-    EXPECT_EQ(peer->UpdateResSteps(), 1);
+    EXPECT_EQ(GateSteps(), 1);
 }
 
 TEST_F(ReadyWindowsTest, TheWindowCheckShowsMaintenanceFirstThenTheNoticeElseGoesOnOnce) {
@@ -263,21 +266,21 @@ TEST_F(ReadyWindowsTest, TheWindowCheckShowsMaintenanceFirstThenTheNoticeElseGoe
     component->StartStepByCheckWindowsTip();
     EXPECT_TRUE(MaintainShown());
     EXPECT_FALSE(LoginBoxShown());
-    EXPECT_EQ(peer->UpdateResSteps(), 0);
+    EXPECT_EQ(GateSteps(), 0);
 
     // Maintenance lifted: the check hides the maintenance window and shows the notice.
     peer->IsMaintain() = false;
     component->StartStepByCheckWindowsTip();
     EXPECT_FALSE(MaintainShown());
     EXPECT_TRUE(LoginBoxShown());
-    EXPECT_EQ(peer->UpdateResSteps(), 0);
+    EXPECT_EQ(GateSteps(), 0);
 
     // The notice over as well: the check hides it and goes on to the version gates, once.
     peer->IsLoginBox() = false;
     component->StartStepByCheckWindowsTip();
     EXPECT_FALSE(MaintainShown());
     EXPECT_FALSE(LoginBoxShown());
-    EXPECT_EQ(peer->UpdateResSteps(), 1);
+    EXPECT_EQ(GateSteps(), 1);
     EXPECT_EQ(log.Count(LogType::Log, "StartStepByUpdateRes"), 1);
 }
 
@@ -468,19 +471,19 @@ TEST_F(ReadyWindowsTest, TheNoticeDismissedOnceIsNotShownAgain) {
     peer->SetServerClock(kStart + TimeSpan(0, 0, 1));
     component->StartStepByCheckWindowsTip();
     ASSERT_TRUE(LoginBoxShown());
-    EXPECT_EQ(peer->UpdateResSteps(), 0);
+    EXPECT_EQ(GateSteps(), 0);
 
     // The scene's button runs the handler: no new request, the check runs again at once.
     component->btnLoginBoxYES->OnClick();
     EXPECT_TRUE(peer->IsConfirmLoginBox());
     EXPECT_FALSE(LoginBoxShown());
-    EXPECT_EQ(peer->UpdateResSteps(), 1);
+    EXPECT_EQ(GateSteps(), 1);
     EXPECT_EQ(peer->MaintainConfReloads(), 0);
 
     // A later configuration still announces it.
     component->StartStepByCheckWindowsTip();
     EXPECT_FALSE(LoginBoxShown());
-    EXPECT_EQ(peer->UpdateResSteps(), 2);
+    EXPECT_EQ(GateSteps(), 2);
 }
 
 TEST_F(ReadyWindowsTest, TheMaintenanceButtonFetchesAgainAndLeavesTheWindowUpToTheNextCheck) {
@@ -496,7 +499,7 @@ TEST_F(ReadyWindowsTest, TheMaintenanceButtonFetchesAgainAndLeavesTheWindowUpToT
     // Not white-listed: the confirmation does not let the player pass while maintenance is due.
     component->StartStepByCheckWindowsTip();
     EXPECT_TRUE(MaintainShown());
-    EXPECT_EQ(peer->UpdateResSteps(), 0);
+    EXPECT_EQ(GateSteps(), 0);
     RunFor(3, 0.25);
 }
 
