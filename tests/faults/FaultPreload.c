@@ -85,6 +85,7 @@ static int failing;
 static long lowSpeedTime = -1;
 static long counts[kLabels];
 static int unpackSeen;
+static int lastLabel = -1;
 static int swapped;
 static int dropping;
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
@@ -221,10 +222,8 @@ static int LabelOf(const char* relative, const char* call, const void* caller) {
         return kUnpack;
     }
     if (StartsWithComponent(relative, "Update")) return kDownload;
-    if (IsFlush(call) && relative[0] == '\0') {
-        if (dropping) return kDrop;
-        return swapped ? kSwap : kOther;
-    }
+    // A flush of the persistent-data folder belongs to the rename it follows.
+    if (IsFlush(call) && relative[0] == '\0') return lastLabel == kSwap || lastLabel == kDrop ? lastLabel : kOther;
     if (IsFlush(call) && strcmp(relative, "Version.staging") == 0 && !dropping && unpackSeen) return kSwap;
     if (isRename && strcmp(relative, "Version.staging") == 0) {
         swapped = 1;
@@ -284,6 +283,7 @@ static struct Verdict Count(const char* path, const char* call, int takesSpace, 
     verdict.counted = 1;
     pthread_mutex_lock(&lock);
     int label = LabelOf(relative, call, caller);
+    lastLabel = label;
     long number = ++counts[label];
     Trace(label, number, call, path);
     if (label == spaceLabel && number >= spaceAt) spaceGone = 1;
@@ -446,16 +446,17 @@ static void FlushOf(int fd) {
 
 // ---- The interposed calls.
 
-static int Changes(int flags) {
-    return (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC | __O_TMPFILE)) != 0;
-}
+// O_TMPFILE holds O_DIRECTORY's bit: only both bits together make an unnamed file.
+static int IsTmpFile(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+
+static int Changes(int flags) { return (flags & (O_CREAT | O_WRONLY | O_RDWR | O_TRUNC)) != 0 || IsTmpFile(flags); }
 
 // After an open that may have made a file: what the model must know of it.
 static void OpenedModel(int dirfd, const char* path, int flags, int existed, int fd) {
     if (fd < 0 || traceFd < 0) return;
     struct stat status;
     if (fstat(fd, &status) != 0) return;
-    if ((flags & __O_TMPFILE) == __O_TMPFILE) {
+    if (IsTmpFile(flags)) {
         Model("= tmp %llu", (unsigned long long)status.st_ino);
         return;
     }
@@ -467,7 +468,7 @@ static void OpenedModel(int dirfd, const char* path, int flags, int existed, int
 static int OpenCommon(int dirfd, const char* path, int flags, mode_t mode, const char* call,
                       const void* caller, int (*real)(int, const char*, int, ...)) {
     if (!Changes(flags)) return real(dirfd, path, flags, mode);
-    struct Verdict verdict = CountAt(dirfd, path, call, (flags & (O_CREAT | __O_TMPFILE)) != 0, caller);
+    struct Verdict verdict = CountAt(dirfd, path, call, (flags & O_CREAT) != 0 || IsTmpFile(flags), caller);
     REFUSE(verdict, -1);
     const int existed = verdict.counted && (flags & O_CREAT) && InodeAt(dirfd, path, 0, NULL) != 0;
     int result = real(dirfd, path, flags, mode);
@@ -577,6 +578,12 @@ static void MarkOutput(const void* data, size_t size) {
         }
         begin = end + 1;
     }
+}
+
+// The host's standard output through stdio (std::cout's default buffer).
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
+    if (stream == stdout) MarkOutput(data, size * count);
+    return REAL(fwrite)(data, size, count, stream);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
