@@ -351,7 +351,10 @@ TrialResult FaultTrial::Run(const TrialEnvironment& environment, const fs::path&
     result.afterFaultName = NameOf(result.afterFault, chosen, data, environment);
     for (const std::string& edition : Editions(result.faultOut)) {
         result.faultRunHandedOver = true;
-        if (edition != ExpectedEdition(result.afterFault, content)) ++result.wrongModules;
+        // After a real cut the folder is what the cut left, not what the module was read from:
+        // an applied update that the cut undid counts as that.
+        if (process != Process::RealCut && edition != ExpectedEdition(result.afterFault, content))
+            ++result.wrongModules;
     }
     std::error_code ec;
     result.escaped = fs::exists(fs::symlink_status(content.absoluteEscape, ec)) ||
