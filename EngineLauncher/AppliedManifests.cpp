@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -13,24 +11,17 @@
 #include "Platform/Crypto/Ed25519.h"
 #include "Platform/Crypto/Sha256.h"
 #include "Platform/Engine/JsonReader.h"
+#include "Platform/Engine/WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A manifest lists a package's files; anything near this size is not one of ours.
-constexpr uintmax_t kMaxManifestBytes = 16u * 1024 * 1024;
+constexpr uint64_t kMaxManifestBytes = 16u * 1024 * 1024;
 
-std::optional<std::string> ReadWhole(const fs::path& path, uintmax_t limit = kMaxManifestBytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return std::nullopt;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > limit) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
+std::optional<std::string> ReadWhole(const fs::path& path, uint64_t limit = kMaxManifestBytes) {
+    return Engine::WholeFile::Read(path, limit);
 }
 
 std::span<const uint8_t> AsBytes(const std::string& text) {

@@ -90,14 +90,14 @@ void ReadCfg(const LightJson::Value& cfg, int platformCode, const RemoteConf::Ch
         Engine::Format("{0};{1};{2};{3};{4};{5};{6};{7}", serverId, serverName, serverUrl, serverPayUrl,
                        reviewServerId, reviewServerName, reviewServerUrl, reviewServerPayUrl);
 
-    out.isMaintain = Utils::GetBool(cfg.GetString("IsMaintain"));
-    out.maintainContent = MessageText(cfg.GetString("MaintainContent"));
-    out.maintainStart = Utils::GetDateTime(cfg.GetString("MaintainStart"));
-    out.maintainEnd = Utils::GetDateTime(cfg.GetString("MaintainEnd"));
-    out.isLoginBox = Utils::GetBool(cfg.GetString("IsLoginBox"));
-    out.loginBoxContent = MessageText(cfg.GetString("LoginBoxContent"));
-    out.loginBoxStart = Utils::GetDateTime(cfg.GetString("LoginBoxStart"));
-    out.loginBoxEnd = Utils::GetDateTime(cfg.GetString("LoginBoxEnd"));
+    out.maintain.on = Utils::GetBool(cfg.GetString("IsMaintain"));
+    out.maintain.content = MessageText(cfg.GetString("MaintainContent"));
+    out.maintain.start = Utils::GetDateTime(cfg.GetString("MaintainStart"));
+    out.maintain.end = Utils::GetDateTime(cfg.GetString("MaintainEnd"));
+    out.loginBox.on = Utils::GetBool(cfg.GetString("IsLoginBox"));
+    out.loginBox.content = MessageText(cfg.GetString("LoginBoxContent"));
+    out.loginBox.start = Utils::GetDateTime(cfg.GetString("LoginBoxStart"));
+    out.loginBox.end = Utils::GetDateTime(cfg.GetString("LoginBoxEnd"));
     out.whiteListIP = ListOf(cfg.GetString("WhiteListIP"));
     out.whiteListAccount = ListOf(cfg.GetString("WhiteListAccount"));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The remote configuration document read into a staging record. The launcher reads the whole
-// document here first and copies the record into its own fields only when the read succeeded,
-// so a read that fails half-way never leaves some fields new and others old.
+// document here first and takes the record as its configuration only when the read succeeded,
+// so a read that fails half-way never leaves some values new and others old.
 //
 // The document: a JSON object with "code" (an integer number, 0 = success), "ip" (a string,
 // read whenever "code" is present) and, on success, "cfg" (an object of strings):
@@ -10,7 +10,7 @@
 //   RemoteConf conf = RemoteConf::Read(text, ready::PLATFORM_CODE_VELKIN,
 //                                      [] { return ThirdPartyWrapper::Instance()->GetChannelName(); });
 //   if (conf.ip) ip = *conf.ip;
-//   if (conf.errCode == 0 && conf.hasCfg) ... copy the values ...
+//   if (conf.errCode == 0 && conf.hasCfg) current = std::move(conf);
 //
 // Result code: kUnreadable (-99999) when the text does not parse, its top level is not an
 // object, it has no "code", or an exception was raised while reading "code" or "cfg" (each such
@@ -57,14 +57,17 @@ public:
     std::optional<std::string> fullPlatformChannel;
     std::string channelID;
     std::string serverInfo;
-    bool isMaintain = false;
-    std::string maintainContent;
-    Engine::DateTime maintainStart;
-    Engine::DateTime maintainEnd;
-    bool isLoginBox = false;
-    std::string loginBoxContent;
-    Engine::DateTime loginBoxStart;
-    Engine::DateTime loginBoxEnd;
+    // A window the configuration opens for a span of server time.
+    struct Window {
+        bool on = false;
+        std::string content;
+        Engine::DateTime start;
+        Engine::DateTime end;
+    };
+    // "IsMaintain", "MaintainContent", "MaintainStart", "MaintainEnd".
+    Window maintain;
+    // "IsLoginBox", "LoginBoxContent", "LoginBoxStart", "LoginBoxEnd": the notice window.
+    Window loginBox;
     std::vector<std::string> whiteListIP;
     std::vector<std::string> whiteListAccount;
 };

@@ -38,10 +38,10 @@ ready::ready() {
     const Engine::DateTime now = Engine::DateTime::Now();
     dateTimeServerRecv = now;
     dateTimeServerLocal = now;
-    MaintainStart = now;
-    MaintainEnd = now;
-    LoginBoxStart = now;
-    LoginBoxEnd = now;
+    conf_.maintain.start = now;
+    conf_.maintain.end = now;
+    conf_.loginBox.start = now;
+    conf_.loginBox.end = now;
 }
 
 ready::~ready() {
@@ -141,8 +141,8 @@ void ready::Update() {
 }
 
 Engine::Routine ready::StartUp() {
-    IsConfirmLoginBox = false;
-    IsConfirmMaintain = false;
+    loginBoxWindow_.confirmed = false;
+    maintainWindow_.confirmed = false;
     InitReporter();
     UIRoot::getShader() = ShaderHook{Engine::WeakRef<ready>(this), this};
     UIButton::scaleTweenButtonFunction() = PressHook{Engine::WeakRef<ready>(this), this};
@@ -164,23 +164,6 @@ Engine::Routine ready::StartUp() {
         IsInitedStreamingAssets() = true;
     }
     LoadConf();
-}
-
-void ready::ReportMissing(const char* name) {
-    if (!reportedMissing_.insert(name).second) return;
-    LogUtils::LogError(std::string("ready: the scene has no ") + name);
-}
-
-UILabel* ready::ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name) {
-    UIButton* target = button.get();
-    if (target == nullptr) {
-        ReportMissing(name);
-        return nullptr;
-    }
-    Engine::Transform* txt = target->transform()->Find("txt");
-    UILabel* label = txt != nullptr ? txt->GetComponent<UILabel>() : nullptr;
-    if (label == nullptr) ReportMissing((std::string(name) + "/txt").c_str());
-    return label;
 }
 
 namespace {

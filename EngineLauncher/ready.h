@@ -20,6 +20,7 @@
 // raw pointer.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/TimedWindow.h"
 #include "Platform/Engine/AnimationCurve.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
@@ -144,10 +147,6 @@ public:
     static constexpr char KEY_UPDATERESDOWNSYNC[] = "UpdateResDownSync";
     static constexpr char KEY_FIXCLIENT[] = "FixClient";
 
-    // Reads the UI-string text ("key = text" lines) into the table; keys already there keep
-    // their text. Pure, so that every reader of this outside text takes the same road.
-    static void ParseUIString(std::string_view text, std::unordered_map<std::string, std::string>& table);
-
     std::string GetStringByKey(const std::string& key) const;
     // Raises Engine::FormatException when the text's format items do not fit the arguments.
     std::string FormatStringByKey(const std::string& key, std::span<const Engine::FormatArg> args) const;
@@ -175,14 +174,6 @@ public:
     // Deletes the version folder with everything below it; links are removed, never followed.
     // A failure is logged. Returns normally in every case.
     void DeleteNewVersionResDir();
-    // -1 when the base version is newer than the target, 1 when it is older, 0 when equal;
-    // components compare numerically, missing or non-numeric ones count as 0.
-    static int CompareVersion(const std::string& strVersionBase, const std::string& strVersionTarget);
-    // The value of the last "ResVersion=" line of the built-in version text, if any.
-    static std::optional<int> ReadBuiltInResVersion(std::string_view text);
-    // The resource version an Update.ver text gives for the app version; absent when the text is
-    // malformed or names another app version (the folder is then dropped).
-    static std::optional<int> ReadUpdateVer(std::string_view text, std::string_view appVersion);
 
     // ---- Loading bar and progress (readyLoading.cpp) ----------------------------------------
     void ShowUILoading(int step);
@@ -263,52 +254,11 @@ public:
     enum class AppVersionGate { None, Forced, Optional };
     static AppVersionGate CheckAppVersionGate(const std::string& appVersion, const std::string& limit,
                                               const std::string& optimize);
-    // The update instruction a store-update document gives the app variant: the last entry for
-    // the variant when it has a type, else the last entry without a variant (empty when none).
-    struct StoreUpdateChoice {
-        std::string type;
-        std::string data;
-    };
-    // Absent when the text is not a JSON object with "PlatformInfo_update" (nothing is done then);
-    // the variant is asked for only once the document is one.
-    using VariantQuery = std::function<std::optional<std::string>()>;
-    static std::optional<StoreUpdateChoice> ChooseStoreUpdate(std::string_view document,
-                                                              const VariantQuery& variant);
-    // What a choice does: jump to a store (link, market package), open a page (URL), or show a
-    // message whose button quits (the text; empty means the common update text).
-    struct StoreUpdateAction {
-        enum class Kind { JumpToAppStore, OpenURL, Message };
-        Kind kind = Kind::Message;
-        std::string first;
-        std::string second;
-    };
-    static StoreUpdateAction StoreUpdateActionFor(const StoreUpdateChoice& choice);
     // (gates: public section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // "?t=" and the current Unix time in whole seconds (32 bits), for URLs no cache may answer.
     std::string GetRandomParam() const;
-    // The newest resource version a "MaxResVersion.txt" text gives (its second ',' field once
-    // trailing white space and every line break are gone); absent when there is no second field
-    // or it is empty or not an integer.
-    static std::optional<int> ReadMaxResVersion(std::string_view text);
-    // The newest version after the per-app-version cap: a cap from 1000 up to the newest version
-    // replaces it, unless the player is white-listed.
-    static int CapResVersion(int nServerResVersion, const std::unordered_map<std::string, int>& caps,
-                             const std::string& appVersion, bool whiteListed);
-    // The package of a version list that starts from the current version: the first direct child
-    // of the root's first direct "AppName" child whose "id" is the version's decimal text.
-    struct ResPackageLookup {
-        enum class Result { Found, NoAppName, NoMatch, BadName };
-        Result result = Result::NoAppName;
-        std::string name;
-        int size = 0;
-    };
-    // Raises std::runtime_error for a document the XML reader rejects.
-    static ResPackageLookup FindResPackage(std::span<const uint8_t> document, int nCurResVersion);
-    // A package name that stays inside its folder: not empty, not "." or "..", and free of
-    // separators, NUL and other control characters.
-    static bool IsPlainFileName(std::string_view name);
     // (lookup: public section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
@@ -402,32 +352,17 @@ private:
     std::unordered_map<std::string, std::string> dictManifest;
     int nPlatformCode = 0;
     int nFullPlatformCode = 0;
-    std::string m_strLimitAppVersion;
-    std::string m_strOptimizeAppVersion;
-    std::unordered_map<std::string, int> m_mapLimitResVersion;
-    std::string m_strReviewAppVersion;
-    std::string m_strAppStoreURL;
-    std::string m_strNewsURL;
-    std::string m_strChannelSwitchURL;
-    std::string m_strServerInfo;
-    std::vector<std::string> m_lstWhiteListIP;
-    std::vector<std::string> m_lstWhiteListAccount;
+    // The last configuration read completely (the windows' start and end default to the time of
+    // construction).
+    RemoteConf conf_;
     std::string m_ip;
     std::string strUpdateURL_;
     std::string strConfURL_;
     Engine::DateTime dateTimeServerRecv;
     Engine::DateTime dateTimeServerLocal;
-    bool IsMaintain = false;
-    std::string MaintainContent;
-    Engine::DateTime MaintainStart;
-    Engine::DateTime MaintainEnd;
     std::unique_ptr<ThirdParty::CBaseTimer> timerMaintain;
-    bool IsConfirmMaintain = false;
-    bool IsLoginBox = false;
-    std::string LoginBoxContent;
-    Engine::DateTime LoginBoxStart;
-    Engine::DateTime LoginBoxEnd;
-    bool IsConfirmLoginBox = false;
+    TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
+    TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
     int nResFailCount = 0;
     std::vector<Engine::WeakRef<Engine::Transform>> lstScaleTweenButton;
     Engine::AnimationCurve btCurve{{0.0f, 1.0f}, {0.08f, 1.1f}, {0.16f, 0.96f}, {0.24f, 1.0f}};
@@ -490,8 +425,6 @@ private:
     void LoadConfDone();
     void LoadConfFail(int errCode, const std::string& errorMsg);
     void SetFullPlatformCode(const std::string& channel, const RemoteConf& cfg);
-    // Copies a completely read configuration into the fields.
-    void ApplyConf(const RemoteConf& conf);
 
     // A tip or routine action bound to this component: it runs `action(*this)` while the
     // component lives and does nothing once it is gone.
@@ -504,10 +437,19 @@ private:
 
     // A scene object used without a test in the flow that is missing: logged once at error
     // level, then skipped.
-    void ReportMissing(const char* name);
+    void ReportMissing(const char* name) { missing_.Report(name); }
     // The label on a button's "txt" child; null (reported once) when the scene has none.
-    UILabel* ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name);
-    std::unordered_set<std::string> reportedMissing_;
+    UILabel* ButtonTextLabel(const Engine::WeakRef<UIButton>& button, const char* name) {
+        return missing_.ButtonLabel(button, name);
+    }
+    MissingSceneObjects missing_;
+    // The two timed windows' scene pieces.
+    TimedWindow::Scene MaintainScene() const {
+        return {goMaintain, scrollViewMaintain, lblMaintainContent, btnMaintainsYES};
+    }
+    TimedWindow::Scene LoginBoxScene() const {
+        return {goLoginBox, scrollViewLoginBox, lblLoginBoxContent, btnLoginBoxYES};
+    }
 
     // ---- ready.cpp ---------------------------------------------------------------------------
     // The two kit hooks, bound to this component through a WeakRef; the destructor clears a
@@ -577,11 +519,7 @@ private:
                               const std::string& strResPackageDataURL, const std::string& strResPackagePath,
                               int nResPackageSize);
     Engine::Routine OnCompressPackage(int nServerResVersion, std::string strResPackagePath);
-    // Stages the version folder, unpacks the package into it through the signed entry and swaps
-    // it in; the unpack result (-99 when the library could not be called, -18 when the
-    // launcher's own file work failed).
-    int UnCompressIntoVersionDir(const std::string& strResPackagePath);
-    void OnCompressPackageDone(int nServerResVersion, int result);
+    void OnCompressPackageDone(int result);
     void CheckUpdateResSuccess();
     void OnNewVersionCompressFail(int nErrorCode);
     void OnConfirmFixClient();

@@ -31,26 +31,6 @@ constexpr char kGetPlatformMethod[] = "GetPlatform";
 constexpr char kKeyLoadConfFail[] = "LoadConfFail";
 constexpr char kKeyYes[] = "Yes";
 
-// The channel name as one path segment: unreserved characters pass unchanged, every other byte
-// is written as %XX, so a channel can neither leave the path nor add a query to it.
-std::string PathSegment(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string segment;
-    for (const char c : text) {
-        const bool unreserved = Engine::TextUtil::IsLetter(c) || Engine::TextUtil::IsDigit(c) || c == '-' ||
-                                c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            segment += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            segment += '%';
-            segment += kHex[byte >> 4];
-            segment += kHex[byte & 0x0F];
-        }
-    }
-    return segment;
-}
-
 std::optional<std::string> ChannelName() { return ThirdPartyWrapper::Instance()->GetChannelName(); }
 
 // The full platform code of each listed channel; other channels take it from the configuration.
@@ -89,8 +69,9 @@ bool ready::IsPassVersionCheck() { return GetPlatform() == PLATFORM_CODE_GENERAL
 
 void ready::SetConfURLs(int platform) {
     if (platform == PLATFORM_CODE_VELKIN) {
-        strConfURL_ =
-            Engine::Format(STR_CONFCHANNEL_URL(), platform, PathSegment(ChannelName().value_or("")));
+        // The channel is one path segment: it can neither leave the path nor add a query.
+        strConfURL_ = Engine::Format(STR_CONFCHANNEL_URL(), platform,
+                                     Engine::TextUtil::PercentEncodeSegment(ChannelName().value_or("")));
     } else {
         strConfURL_ = Engine::Format(STR_CONF_URL(), platform);
     }
@@ -141,38 +122,21 @@ void ready::OnLoadConfData(int platform, std::optional<std::vector<uint8_t>> bod
     dateTimeServerRecv = serverDate;
     dateTimeServerLocal = Engine::DateTime::Now();
     const std::string text = Engine::Utf8::Decode(std::span<const uint8_t>(*body));
-    const RemoteConf conf = RemoteConf::Read(text, platform, &ChannelName);
+    RemoteConf conf = RemoteConf::Read(text, platform, &ChannelName);
     if (conf.ip) m_ip = *conf.ip;
-    if (conf.errCode == 0 && conf.hasCfg) ApplyConf(conf);
-    if (conf.errCode != 0) {
-        const std::string message = Engine::Format("LoadConf Error By Code Error {0}", conf.errCode);
+    const int errCode = conf.errCode;
+    // A completely read configuration replaces the last one whole.
+    if (errCode == 0 && conf.hasCfg) {
+        if (conf.fullPlatformChannel) SetFullPlatformCode(*conf.fullPlatformChannel, conf);
+        conf_ = std::move(conf);
+    }
+    if (errCode != 0) {
+        const std::string message = Engine::Format("LoadConf Error By Code Error {0}", errCode);
         LogUtils::LogError(message);
-        LoadConfFail(conf.errCode, message);
+        LoadConfFail(errCode, message);
         return;
     }
     LoadConfDone();
-}
-
-void ready::ApplyConf(const RemoteConf& conf) {
-    m_strLimitAppVersion = conf.limitAppVersion;
-    m_strOptimizeAppVersion = conf.optimizeAppVersion;
-    m_mapLimitResVersion = conf.limitResVersion;
-    m_strReviewAppVersion = conf.reviewAppVersion;
-    m_strAppStoreURL = conf.appStoreURL;
-    m_strNewsURL = conf.newsURL;
-    m_strChannelSwitchURL = conf.channelSwitchURL;
-    if (conf.fullPlatformChannel) SetFullPlatformCode(*conf.fullPlatformChannel, conf);
-    m_strServerInfo = conf.serverInfo;
-    IsMaintain = conf.isMaintain;
-    MaintainContent = conf.maintainContent;
-    MaintainStart = conf.maintainStart;
-    MaintainEnd = conf.maintainEnd;
-    IsLoginBox = conf.isLoginBox;
-    LoginBoxContent = conf.loginBoxContent;
-    LoginBoxStart = conf.loginBoxStart;
-    LoginBoxEnd = conf.loginBoxEnd;
-    m_lstWhiteListIP = conf.whiteListIP;
-    m_lstWhiteListAccount = conf.whiteListAccount;
 }
 
 void ready::OnLoadConfError() {

@@ -217,7 +217,7 @@ bool ready::IsEngineGameChanged(const std::vector<uint8_t>& bytes) {
 
 std::string ready::LaunchString() const {
     const std::array<std::string, 8> values{
-        m_strReviewAppVersion, m_strAppStoreURL, m_strNewsURL,  m_strChannelSwitchURL,
+        conf_.reviewAppVersion, conf_.appStoreURL, conf_.newsURL,  conf_.channelSwitchURL,
         strConfURL_,           strUpdateURL_,    assemblyMD5(), GetStringByKey(KEY_LOADRESFAIL)};
     return fmt::format("{0},{1},{2},{3},{4},{5},{6},{7}", values[0], values[1], values[2], values[3],
                        values[4], values[5], values[6], values[7]);
@@ -252,7 +252,7 @@ void ready::HandOverToGame(std::shared_ptr<GameAssembly> loaded) {
             return;
         }
         try {
-            method->Invoke({ResVersion, nFullPlatformCode, LaunchString(), m_strServerInfo});
+            method->Invoke({ResVersion, nFullPlatformCode, LaunchString(), conf_.serverInfo});
         } catch (const std::exception& e) {
             Engine::Debug::LogError("Assembly Game CreateNew Fail: " + Engine::LogText::Escape(e.what()));
             ShowGameLoadFailTip();

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "EngineLauncher/CI.h"
-#include "EngineLauncher/LightJson.h"
+#include "EngineLauncher/StoreUpdateDocument.h"
+#include "EngineLauncher/VersionText.h"
 #include "EngineLauncher/ready.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
@@ -21,7 +22,7 @@ void ready::StartStepByUpdateRes() {
         OnUpdateResSuccess();
         return;
     }
-    switch (CheckAppVersionGate(GetAppVersion(), m_strLimitAppVersion, m_strOptimizeAppVersion)) {
+    switch (CheckAppVersionGate(GetAppVersion(), conf_.limitAppVersion, conf_.optimizeAppVersion)) {
         case AppVersionGate::Forced:
             OnNewVersionBigVersionUpdate();
             break;
@@ -36,8 +37,8 @@ void ready::StartStepByUpdateRes() {
 
 ready::AppVersionGate ready::CheckAppVersionGate(const std::string& appVersion, const std::string& limit,
                                                  const std::string& optimize) {
-    if (!limit.empty() && CompareVersion(appVersion, limit) > 0) return AppVersionGate::Forced;
-    if (!optimize.empty() && CompareVersion(appVersion, optimize) > 0) return AppVersionGate::Optional;
+    if (!limit.empty() && Launcher::CompareVersion(appVersion, limit) > 0) return AppVersionGate::Forced;
+    if (!optimize.empty() && Launcher::CompareVersion(appVersion, optimize) > 0) return AppVersionGate::Optional;
     return AppVersionGate::None;
 }
 
@@ -84,7 +85,7 @@ void ready::OnConfirmNewVersionBigVersionUpdate() {
 void ready::OnConfirmNewVersionBigVersionUpdateWithInside() {
     const Engine::WeakRef<ready> self(this);
     HttpGet(
-        this, m_strAppStoreURL,
+        this, conf_.appStoreURL,
         [self](std::optional<std::vector<uint8_t>> body, Engine::DateTime) {
             ready* launcher = self.get();
             if (launcher == nullptr) return;
@@ -111,18 +112,18 @@ void ready::ShowStoreUpdateDocumentFail() {
 void ready::OnStoreUpdateDocument(const std::vector<uint8_t>& body) {
     const std::optional<std::string> text = CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body));
     // Not a document for us: the update tip stays as it is.
-    const std::optional<StoreUpdateChoice> choice =
-        ChooseStoreUpdate(text.value_or(""), [] { return ThirdPartyWrapper::Instance()->GetVariant(); });
+    const std::optional<Launcher::StoreUpdateChoice> choice =
+        Launcher::ChooseStoreUpdate(text.value_or(""), [] { return ThirdPartyWrapper::Instance()->GetVariant(); });
     if (!choice) return;
-    const StoreUpdateAction action = StoreUpdateActionFor(*choice);
+    const Launcher::StoreUpdateAction action = Launcher::StoreUpdateActionFor(*choice);
     switch (action.kind) {
-        case StoreUpdateAction::Kind::JumpToAppStore:
+        case Launcher::StoreUpdateAction::Kind::JumpToAppStore:
             CI::JumpToAppStore(action.first, action.second);
             break;
-        case StoreUpdateAction::Kind::OpenURL:
+        case Launcher::StoreUpdateAction::Kind::OpenURL:
             ThirdPartyWrapper::OpenURL(action.first);
             break;
-        case StoreUpdateAction::Kind::Message:
+        case Launcher::StoreUpdateAction::Kind::Message:
             ShowSingleTipWindows(
                 action.first.empty() ? GetStringByKey(KEY_BIGVERSIONUPDATECOMMON) : action.first,
                 GetStringByKey(KEY_YES), WhileAlive([](ready& launcher) { launcher.OnConfirmExitApp(); }));
@@ -130,53 +131,4 @@ void ready::OnStoreUpdateDocument(const std::vector<uint8_t>& body) {
     }
 }
 
-// The light reader keeps string values raw and caps the nesting depth, so a hostile document
-// neither resolves escapes into the store link nor overflows the stack.
-std::optional<ready::StoreUpdateChoice> ready::ChooseStoreUpdate(std::string_view document,
-                                                                 const VariantQuery& variantQuery) {
-    const std::optional<LightJson> json = LightJson::Parse(document);
-    if (!json || !json->Root().IsObject()) return std::nullopt;
-    const std::optional<LightJson::Value> entries = json->Root().Member("PlatformInfo_update");
-    if (!entries) return std::nullopt;
-    const std::optional<std::string> variant = variantQuery();
-    StoreUpdateChoice fallback;
-    StoreUpdateChoice matching;
-    // Items() is empty for a value that is neither an array nor an object, which leaves both
-    // pairs empty and so chooses the common message.
-    for (const LightJson::Value& entry : entries->Items()) {
-        // An entry that is not an object says nothing; it neither sets nor clears a pair.
-        if (!entry.IsObject()) continue;
-        const std::string cps = entry.GetString("Cps");
-        if (cps.empty()) {
-            fallback = {entry.GetString("UpdateType"), entry.GetString("UpdateData")};
-        } else if (variant && cps == *variant) {
-            matching = {entry.GetString("UpdateType"), entry.GetString("UpdateData")};
-        }
-    }
-    return matching.type.empty() ? fallback : matching;
-}
 
-ready::StoreUpdateAction ready::StoreUpdateActionFor(const StoreUpdateChoice& choice) {
-    StoreUpdateAction action;
-    if (choice.type == "1" && !choice.data.empty()) {
-        action.kind = StoreUpdateAction::Kind::JumpToAppStore;
-        const size_t comma = choice.data.find(',');
-        if (comma == std::string::npos) {
-            action.first = choice.data;
-        } else {
-            action.first = choice.data.substr(0, comma);
-            const size_t next = choice.data.find(',', comma + 1);
-            action.second = choice.data.substr(
-                comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
-        }
-        return action;
-    }
-    if (choice.type == "2" && !choice.data.empty()) {
-        action.kind = StoreUpdateAction::Kind::OpenURL;
-        action.first = choice.data;
-        return action;
-    }
-    action.kind = StoreUpdateAction::Kind::Message;
-    action.first = choice.data;
-    return action;
-}

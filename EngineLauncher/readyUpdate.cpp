@@ -14,16 +14,15 @@
 #include <optional>
 #include <system_error>
 
-#include "EngineLauncher/AppliedManifests.h"
 #include "EngineLauncher/CI.h"
-#include "EngineLauncher/NativeUnpackLibrary.h"
-#include "EngineLauncher/UpdateSettings.h"
+#include "EngineLauncher/PackageInstall.h"
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Caching.h"
 #include "Platform/Engine/LogText.h"
+#include "Platform/Engine/TextUtil.h"
 #include "Platform/Net/HTTPRequest.h"
-#include "Platform/Unpack/TOOLUnCompress.h"
 #include "ThirdParty/Util/BasePlayerPrefs.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/TDAnalyticsWrapper.h"
@@ -37,8 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kFragmentSize = 1048576;
-constexpr int kUnpackRaised = -99;
-constexpr int kUnpackVersionTooOld = -10;
 
 std::string PersistentPath(std::string_view suffix) {
     return Engine::Application::persistentDataPath() + std::string(suffix);
@@ -49,26 +46,9 @@ bool Exists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// Percent-encodes everything but the unreserved characters, so the name stays one segment.
-std::string EncodePathSegment(const std::string& name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
-}
-
 // Appends one fragment to the package file, opened and closed for this fragment only. A link in
-// the file's place is not followed.
+// the file's place is not followed. Nothing here is flushed: a power cut can only shorten or empty
+// the file, and the package's size and signature are checked before anything of it is used.
 bool AppendFragment(const std::string& path, std::span<const uint8_t> fragment, std::string& problem) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -93,62 +73,6 @@ bool AppendFragment(const std::string& path, std::span<const uint8_t> fragment, 
     return true;
 }
 
-// Removes a folder (or whatever stands in its place) with everything below it; links are
-// removed, never followed.
-bool RemoveTree(const fs::path& path, std::string& problem) {
-    if (!Exists(path)) return true;
-    std::error_code ec;
-    fs::remove_all(path, ec);
-    if (ec) {
-        problem = ec.message();
-        return false;
-    }
-    return true;
-}
-
-// Builds `to` as a copy of the folder `from` (when it is one): folders recreated, files
-// hard-linked, links and special files left out. Linking is safe because the unpack library
-// writes every file under a temporary name and renames it into place, never writing in place.
-bool StageCopy(const fs::path& from, const fs::path& to, std::string& problem) {
-    std::error_code ec;
-    fs::create_directory(to, ec);
-    if (ec) {
-        problem = "cannot create " + to.string() + ": " + ec.message();
-        return false;
-    }
-    if (!fs::is_directory(fs::symlink_status(from, ec))) return true;
-    fs::recursive_directory_iterator it(from, fs::directory_options::none, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path target = to / it->path().lexically_relative(from);
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec) break;
-        if (fs::is_directory(status)) {
-            fs::create_directory(target, ec);
-        } else if (fs::is_regular_file(status)) {
-            fs::create_hard_link(it->path(), target, ec);
-            if (ec) {
-                // A file system without hard links still gets a complete copy.
-                ec.clear();
-                fs::copy_file(it->path(), target, ec);
-            }
-        }
-        if (ec) {
-            problem = it->path().string() + ": " + ec.message();
-            return false;
-        }
-    }
-    if (ec) {
-        problem = from.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
-
-void LogFileWorkFailure(std::string_view step, const std::string& problem) {
-    LogUtils::LogError(
-        fmt::format("OnUnCompressPackage: cannot {}: {}", step, Engine::LogText::Escape(problem)));
-}
-
 // What the request's callbacks share: they write into it after the routine has ended.
 struct PackageDownload {
     std::string path;
@@ -161,7 +85,7 @@ struct PackageDownload {
 std::string ready::PackageURL(const std::string& strUpdateURL, int nServerResVersion,
                               const std::string& strResPackageName) {
     return fmt::format("{0}/{1:d}/{2}", strUpdateURL, nServerResVersion,
-                       EncodePathSegment(strResPackageName));
+                       Engine::TextUtil::PercentEncodeSegment(strResPackageName));
 }
 
 std::optional<int64_t> ready::AnnouncedLength(std::string_view header) {
@@ -224,14 +148,14 @@ std::string ready::CreateNewVersionUpdateDir() {
 
 void ready::RemoveNewVersionUpdateDir() {
     std::string problem;
-    if (!RemoveTree(PersistentPath(STR_UPDATE_DIR), problem)) {
+    if (!PackageInstall::RemoveTree(PersistentPath(STR_UPDATE_DIR), problem)) {
         LogUtils::LogError("RemoveNewVersionUpdateDir failed: " + Engine::LogText::Escape(problem));
     }
 }
 
 bool ready::RemoveVersionStagingDir() {
     std::string problem;
-    if (RemoveTree(PersistentPath(STR_VERSION_STAGING_DIR), problem)) return true;
+    if (PackageInstall::RemoveTree(PersistentPath(STR_VERSION_STAGING_DIR), problem)) return true;
     LogUtils::LogError("RemoveVersionStagingDir failed: " + Engine::LogText::Escape(problem));
     return false;
 }
@@ -240,7 +164,7 @@ void ready::RunDownloadUpdateRes(Engine::MonoBehaviour* host, int nServerResVers
                                  const std::string& strResPackageName, int nResPackageSize) {
     // The name comes from the content host: it must not lead the file out of the download folder.
     // The lookup refuses such names already; this stage does not rely on its caller.
-    if (!IsPlainFileName(strResPackageName)) {
+    if (!Launcher::IsPlainFileName(strResPackageName)) {
         LogUtils::LogError("RunDownloadUpdateRes: the package name is not a plain file name: " +
                            Engine::LogText::Escape(strResPackageName));
         CheckUpdateResFail();
@@ -362,83 +286,23 @@ Engine::Routine ready::OnCompressPackage(int nServerResVersion, std::string strR
     TipStepByKey(KEY_UPDATERESCOMPRESS);
     // The message gets one frame to be drawn before the unpack blocks the main thread.
     co_await Engine::NextFrame();
-    const int result = UnCompressIntoVersionDir(strResPackagePath);
+    const int result = PackageInstall::Run(Engine::Application::persistentDataPath(), strResPackagePath,
+                                           nServerResVersion, GetAppVersion());
     co_await Engine::NextFrame();
-    OnCompressPackageDone(nServerResVersion, result);
+    OnCompressPackageDone(result);
 }
 
-int ready::UnCompressIntoVersionDir(const std::string& strResPackagePath) {
-    const fs::path versionDir = PersistentPath(STR_VERSION_DIR);
-    const fs::path stagingDir = PersistentPath(STR_VERSION_STAGING_DIR);
-    std::string problem;
-    if (!RemoveTree(stagingDir, problem)) {
-        LogFileWorkFailure("remove the earlier staging folder", problem);
-        return FC_ERR_WRITE;
-    }
-    auto discardStaging = [&stagingDir] {
-        std::string ignored;
-        if (!RemoveTree(stagingDir, ignored)) LogFileWorkFailure("remove the staging folder", ignored);
-    };
-    if (!StageCopy(versionDir, stagingDir, problem)) {
-        LogFileWorkFailure("stage the version folder", problem);
-        discardStaging();
-        return FC_ERR_WRITE;
-    }
 
-    const std::string& key = UpdateSettings::PackagePublicKey();
-    if (key.empty()) {
-        LogUtils::LogError(
-            "OnUnCompressPackage: every update package is refused because no package-signing public key is "
-            "configured");
-    }
-    int result = kUnpackRaised;
-    try {
-        result = NativeUnpackLibrary::TOOLUnCompressSigned(strResPackagePath, stagingDir.string(), key);
-    } catch (const std::exception& e) {
-        LogUtils::LogError(std::string("OnUnCompressPackage :") + Engine::LogText::Escape(e.what()));
-    }
-    if (result <= 0) {
-        discardStaging();
-        return result;
-    }
-
-    if (!AppliedManifests::Keep(stagingDir, &problem)) {
-        LogFileWorkFailure("keep the package manifest", problem);
-        discardStaging();
-        return FC_ERR_WRITE;
-    }
-    // One rename makes the new folder the version folder: an interruption leaves the old one or
-    // the new one, and a staging folder that the next start removes.
-    const bool exchange = Exists(versionDir);
-    const int renamed =
-        exchange ? ::renameat2(AT_FDCWD, stagingDir.c_str(), AT_FDCWD, versionDir.c_str(), RENAME_EXCHANGE)
-                 : ::rename(stagingDir.c_str(), versionDir.c_str());
-    if (renamed != 0) {
-        LogFileWorkFailure("swap in the staging folder", std::strerror(errno));
-        discardStaging();
-        return FC_ERR_WRITE;
-    }
-    if (exchange && !RemoveTree(stagingDir, problem)) {
-        // The next start removes it; the new version folder is in place already.
-        LogUtils::LogWarning("OnUnCompressPackage: cannot remove the replaced version folder: " +
-                             Engine::LogText::Escape(problem));
-    }
-    return result;
-}
-
-void ready::OnCompressPackageDone(int nServerResVersion, int result) {
+void ready::OnCompressPackageDone(int result) {
     HideTipStep();
     RemoveNewVersionUpdateDir();
     if (result <= 0) {
         OnNewVersionCompressFail(result);
         return;
     }
+    // The version was held to the newest one before the exchange; this reads what is in place.
     InitAndCheckResVersion();
-    if (ResVersion >= nServerResVersion) {
-        CheckUpdateResSuccess();
-    } else {
-        OnNewVersionCompressFail(kUnpackVersionTooOld);
-    }
+    CheckUpdateResSuccess();
 }
 
 void ready::CheckUpdateResSuccess() {
@@ -449,12 +313,11 @@ void ready::CheckUpdateResSuccess() {
 void ready::OnNewVersionCompressFail(int nErrorCode) {
     TDAnalyticsWrapper::Instance().UpdateResCompressFail(nErrorCode);
     RemoveNewVersionUpdateDir();
-    // Every unpack failure drops the version folder, as the next start expects: the device falls
-    // back to the built-in resources. A refused package never wrote into it (it was unpacked into
-    // the staging folder), so nothing of it is left either way.
-    DeleteNewVersionResDir();
-    // A retry asks for the package that leads on from what is really on disk.
-    InitAndCheckResVersion();
+    // The package was unpacked into the staging folder, which the unpack has thrown away already:
+    // the installed version folder and ResVersion stand as they were, so a failed newer package
+    // never costs the verified older one. (A folder that fails its own check is dropped by the
+    // version read at start; repair deletes everything.)
+    RemoveVersionStagingDir();
     HideUILoading();
     LogUtils::LogErrorFormat("EngineLauncherRes: Compress Resource Fail By Code {0}", nErrorCode);
     const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(nErrorCode)};

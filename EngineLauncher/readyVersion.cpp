@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "EngineLauncher/VersionFolderSwap.h"
+#include "EngineLauncher/VersionText.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/LogText.h"
@@ -14,69 +14,9 @@
 using ThirdParty::Extensions::LogUtils;
 using ThirdParty::Extensions::Utils;
 
-namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-std::string_view WithoutBom(std::string_view text) {
-    if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
-    return text;
-}
-
-std::string Without(std::string_view text, std::string_view removed) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (removed.find(c) == std::string_view::npos) out.push_back(c);
-    }
-    return out;
-}
-
-// The pieces of a text between separators, empty ones kept ("" gives one empty piece).
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    while (true) {
-        const size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + 1);
-    }
-}
-
-// The whole file, or nothing when it cannot be read (a folder in its place, no permission).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
-}  // namespace
-
-std::optional<int> ready::ReadBuiltInResVersion(std::string_view text) {
-    const std::string clean = Without(WithoutBom(text), "\r");
-    std::optional<int> found;
-    for (std::string_view line : Split(clean, '\n')) {
-        const std::vector<std::string_view> parts = Split(line, '=');
-        // Exact key: a blank before the '=' makes another key.
-        if (parts.size() >= 2 && parts[0] == "ResVersion") found = Utils::GetInt(parts[1]);
-    }
-    return found;
-}
-
-std::optional<int> ready::ReadUpdateVer(std::string_view text, std::string_view appVersion) {
-    const std::string clean = Without(WithoutBom(text), "\r\n");
-    const std::vector<std::string_view> fields = Split(clean, ',');
-    if (fields.size() < 2 || fields[0] != appVersion) return std::nullopt;
-    return Utils::GetInt(fields[1]);
-}
-
 void ready::InitAndCheckResVersion() {
     if (const Engine::TextAsset* asset = assetVersion.get()) {
-        if (std::optional<int> builtIn = ReadBuiltInResVersion(asset->text())) ResVersion = *builtIn;
+        if (std::optional<int> builtIn = Launcher::ReadBuiltInResVersion(asset->text())) ResVersion = *builtIn;
     }
 
     const std::filesystem::path file =
@@ -85,9 +25,7 @@ void ready::InitAndCheckResVersion() {
     const auto status = std::filesystem::symlink_status(file, ec);
     if (std::filesystem::exists(status)) {
         // An unreadable file counts as malformed: the folder it vouches for cannot be trusted.
-        const std::optional<std::string> text = ReadWholeFile(file);
-        const std::optional<int> updated = text ? ReadUpdateVer(*text, GetAppVersion()) : std::nullopt;
-        if (updated) {
+        if (const std::optional<int> updated = Launcher::ReadUpdateVerFile(file, GetAppVersion())) {
             ResVersion = *updated;
         } else {
             DeleteNewVersionResDir();
@@ -116,13 +54,14 @@ void ready::DeleteNewVersionResDir() {
     if (RemoveVersionStagingDir()) {
         const std::filesystem::path staging =
             Engine::Application::persistentDataPath() + std::string(STR_VERSION_STAGING_DIR);
-        std::filesystem::rename(dir, staging, ec);
-        if (ec) {
+        // The rename is flushed before the removal starts, so a power cut cannot bring the
+        // half-removed folder back under its name.
+        std::string problem;
+        if (!VersionFolderSwap::MoveAside(dir, staging, &problem)) {
             LogUtils::LogError("DeleteNewVersionResDir cannot move the folder aside: " +
-                               Engine::LogText::Escape(ec.message()));
-        } else {
-            removed = staging;
+                               Engine::LogText::Escape(problem));
         }
+        if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec))) removed = staging;
     }
     ec.clear();
     // remove_all never follows links below the folder; it removes the links themselves.
@@ -146,15 +85,3 @@ void ready::SetMaintainVersion() {
     }
 }
 
-int ready::CompareVersion(const std::string& strVersionBase, const std::string& strVersionTarget) {
-    const std::vector<std::string_view> base = Split(strVersionBase, '.');
-    const std::vector<std::string_view> target = Split(strVersionTarget, '.');
-    const size_t count = std::max(base.size(), target.size());
-    for (size_t i = 0; i < count; ++i) {
-        const int b = i < base.size() ? Utils::GetInt(base[i]) : 0;
-        const int t = i < target.size() ? Utils::GetInt(target[i]) : 0;
-        if (b > t) return -1;
-        if (b < t) return 1;
-    }
-    return 0;
-}

@@ -41,41 +41,40 @@ Engine::DateTime ready::GetSDKServerTime() const {
 }
 
 bool ready::IsReviewStoreVersion() const {
-    return !m_strReviewAppVersion.empty() && m_strReviewAppVersion == GetAppVersion();
+    return !conf_.reviewAppVersion.empty() && conf_.reviewAppVersion == GetAppVersion();
 }
 
 bool ready::IsWhiteList() const {
     const std::string ip = ToLowerAscii(m_ip);
     const std::string account = ThirdParty::BaseUtil::LoadDecryptString(std::string(MOSSBREWACCOUNTID), "");
     if (!ip.empty()) {
-        for (const std::string& entry : m_lstWhiteListIP) {
+        for (const std::string& entry : conf_.whiteListIP) {
             if (ToLowerAscii(entry) == ip) return true;
         }
     }
     if (account.empty()) return false;
-    for (const std::string& entry : m_lstWhiteListAccount) {
+    for (const std::string& entry : conf_.whiteListAccount) {
         if (entry == account) return true;
     }
     return false;
 }
 
 bool ready::IsNeedSDKMaintain() {
-    if (IsReviewStoreVersion() || !IsMaintain) {
+    if (IsReviewStoreVersion() || !conf_.maintain.on) {
         ClearMaintainTimer();
         return false;
     }
     // White-listed players see the window whenever maintenance is on; their button lets them
     // pass.
     if (IsWhiteList()) {
-        if (!IsConfirmMaintain) {
+        if (!maintainWindow_.confirmed) {
             ArmMaintainTimer();
             return true;
         }
         ClearMaintainTimer();
         return false;
     }
-    const Engine::DateTime now = GetSDKServerTime();
-    if (MaintainStart <= now && now <= MaintainEnd) {
+    if (TimedWindow::IsOpen(conf_.maintain, GetSDKServerTime())) {
         ArmMaintainTimer();
         return true;
     }
@@ -84,9 +83,7 @@ bool ready::IsNeedSDKMaintain() {
 }
 
 bool ready::IsNeedSDKLoginBox() const {
-    if (IsReviewStoreVersion() || !IsLoginBox) return false;
-    const Engine::DateTime now = GetSDKServerTime();
-    return LoginBoxStart <= now && now <= LoginBoxEnd;
+    return !IsReviewStoreVersion() && TimedWindow::IsOpen(conf_.loginBox, GetSDKServerTime());
 }
 
 void ready::ArmMaintainTimer() {
@@ -101,15 +98,15 @@ void ready::ClearMaintainTimer() {
 }
 
 void ready::StartStepByCheckWindowsTip() {
-    if (auto* window = goMaintain.get()) window->SetActive(false);
-    if (auto* window = goLoginBox.get()) window->SetActive(false);
+    TimedWindow::Hide(MaintainScene());
+    TimedWindow::Hide(LoginBoxScene());
     // While maintenance is due the notice is not considered.
     if (IsNeedSDKMaintain()) {
         HideUILoading();
         ShowMaintainWindows();
         return;
     }
-    if (IsNeedSDKLoginBox() && !IsConfirmLoginBox) {
+    if (IsNeedSDKLoginBox() && !loginBoxWindow_.confirmed) {
         HideUILoading();
         ShowLoginBoxWindows();
         return;
@@ -118,47 +115,14 @@ void ready::StartStepByCheckWindowsTip() {
 }
 
 void ready::ShowMaintainWindows() {
-    Engine::GameObject* window = goMaintain.get();
-    if (window == nullptr) {
-        ReportMissing("goMaintain");
-        return;
+    const std::string caption = GetStringByKey(IsWhiteList() ? KEY_YES : KEY_REFRESH);
+    if (maintainWindow_.Show(MaintainScene(), conf_.maintain.content, caption, missing_)) {
+        UpdateMaintainWindowsTime();
     }
-    window->SetActive(true);
-    if (auto* label = lblMaintainContent.get()) {
-        label->SetText(MaintainContent);
-    } else {
-        ReportMissing("lblMaintainContent");
-    }
-    if (auto* view = scrollViewMaintain.get()) {
-        view->ResetPosition();
-    } else {
-        ReportMissing("scrollViewMaintain");
-    }
-    if (UILabel* label = ButtonTextLabel(btnMaintainsYES, "btnMaintainsYES")) {
-        label->SetText(GetStringByKey(IsWhiteList() ? KEY_YES : KEY_REFRESH));
-    }
-    UpdateMaintainWindowsTime();
 }
 
 void ready::ShowLoginBoxWindows() {
-    Engine::GameObject* window = goLoginBox.get();
-    if (window == nullptr) {
-        ReportMissing("goLoginBox");
-        return;
-    }
-    window->SetActive(true);
-    if (auto* label = lblLoginBoxContent.get()) {
-        label->SetText(LoginBoxContent);
-    } else {
-        ReportMissing("lblLoginBoxContent");
-    }
-    if (auto* view = scrollViewLoginBox.get()) {
-        view->ResetPosition();
-    } else {
-        ReportMissing("scrollViewLoginBox");
-    }
-    if (UILabel* label = ButtonTextLabel(btnLoginBoxYES, "btnLoginBoxYES"))
-        label->SetText(GetStringByKey(KEY_YES));
+    loginBoxWindow_.Show(LoginBoxScene(), conf_.loginBox.content, GetStringByKey(KEY_YES), missing_);
 }
 
 bool ready::UpdateMaintainWindowsTime() {
@@ -169,11 +133,11 @@ bool ready::UpdateMaintainWindowsTime() {
     };
 
     const Engine::DateTime now = GetSDKServerTime();
-    if (now > MaintainEnd) {
+    if (now > conf_.maintain.end) {
         show("");
         return false;
     }
-    const MaintainCountdown countdown = CountdownFor(MaintainEnd - now);
+    const MaintainCountdown countdown = CountdownFor(conf_.maintain.end - now);
     if (countdown.key.empty()) {
         show("");
         return true;
@@ -211,14 +175,14 @@ void ready::ReloadConfForMaintain() {
 }
 
 void ready::OnBtnClickMaintainYES() {
-    IsConfirmMaintain = true;
+    maintainWindow_.confirmed = true;
     ReloadConfForMaintain();
     if (_coroutine) StopCoroutine(_coroutine);
     _coroutine = StartCoroutine(DoAlphaAnimation());
 }
 
 void ready::OnBtnClickLoginBoxYES() {
-    IsConfirmLoginBox = true;
+    loginBoxWindow_.confirmed = true;
     StartStepByCheckWindowsTip();
 }
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +12,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "Platform/Engine/WholeFile.h"
 
 namespace Host {
 
@@ -40,14 +40,11 @@ std::optional<std::filesystem::path> RelativeContentPath(std::string_view path) 
     return relative;
 }
 
+// The demo serves its files from memory; nothing it ships comes near this.
+constexpr uint64_t kMaxServedBytes = uint64_t{2} << 30;
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    return Engine::WholeFile::Read(file, kMaxServedBytes);
 }
 
 std::string FormatUtc(std::chrono::system_clock::time_point when, const char* format) {

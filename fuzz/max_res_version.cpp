@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "EngineLauncher/CI.h"
+#include "EngineLauncher/MaxResVersion.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/CultureInfo.h"
 #include "Platform/Engine/GameObject.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::optional<int> newest;
     try {
-        newest = ready::ReadMaxResVersion(text);
+        newest = Launcher::ReadMaxResVersion(text);
     } catch (...) {
         Fuzz::Fail("the newest-version reader raised");
     }
@@ -90,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
     }
     const bool whiteListed = (mode & 0x80) != 0;
-    const int capped = ready::CapResVersion(server, caps, "1.2.3", whiteListed);
+    const int capped = Launcher::CapResVersion(server, caps, "1.2.3", whiteListed);
     Fuzz::Check(capped <= server, "the cap raised the newest version");
     Fuzz::Check(capped == server || (!whiteListed && capped >= 1000 && capped == caps["1.2.3"]),
                 "the version after the cap is neither the newest nor the cap");
-    Fuzz::Check(ready::CapResVersion(server, caps, "1.2.4", false) == server,
+    Fuzz::Check(Launcher::CapResVersion(server, caps, "1.2.4", false) == server,
                 "a cap of another app version applied");
 
     // The launcher is never woken, so what the handler starts next (the version list's fetch,
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> secrets = Fuzz::SecretsNotOwnWords(env, text, handler);
     const std::vector<uint8_t> body(text.begin(), text.end());
     const std::optional<int> fromBody =
-        ready::ReadMaxResVersion(CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body)).value_or(""));
+        Launcher::ReadMaxResVersion(CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body)).value_or(""));
     Fuzz::Check(UpdateFailureLogged(env) == !fromBody,
                 "the handler's update failure disagrees with the version the body holds");
     env.CheckNoExceptionLogged();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "fuzz/FuzzEnvironment.h"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view header =
         nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
 
-    const bool plain = ready::IsPlainFileName(name);
+    const bool plain = Launcher::IsPlainFileName(name);
     const std::filesystem::path folder = env.PersistentDataPath() / "Update";
     const std::filesystem::path file = folder / name;
     // One file in the folder, and nothing a log line or a terminal would take for a control.

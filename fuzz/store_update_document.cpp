@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "EngineLauncher/LightJson.h"
+#include "EngineLauncher/StoreUpdateDocument.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/JsonReader.h"
 #include "Platform/Engine/Utf8.h"
@@ -30,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::string>& variant = kVariants[data[0] % kVariants.size()];
     const std::string text = Engine::Utf8::Decode(Fuzz::AsText(data + 1, size - 1));
 
-    std::optional<ready::StoreUpdateChoice> choice;
-    ready::StoreUpdateAction action;
+    std::optional<Launcher::StoreUpdateChoice> choice;
+    Launcher::StoreUpdateAction action;
     try {
-        choice = ready::ChooseStoreUpdate(text, [&variant] { return variant; });
-        if (choice) action = ready::StoreUpdateActionFor(*choice);
+        choice = Launcher::ChooseStoreUpdate(text, [&variant] { return variant; });
+        if (choice) action = Launcher::StoreUpdateActionFor(*choice);
     } catch (...) {
         Fuzz::Fail("the store-document choice raised");
     }
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!choice) return 0;
 
-    using Kind = ready::StoreUpdateAction::Kind;
+    using Kind = Launcher::StoreUpdateAction::Kind;
     switch (action.kind) {
         case Kind::JumpToAppStore: {
             Fuzz::Check(choice->type == "1" && !choice->data.empty(), "a jump without a store link entry");

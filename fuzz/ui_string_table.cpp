@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "EngineLauncher/UIStringTable.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Resources.h"
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Begin();
     const std::string_view text = Fuzz::AsText(data, size);
     std::unordered_map<std::string, std::string> table;
-    ready::ParseUIString(text, table);
+    Launcher::ParseUIString(text, table);
 
     for (const auto& [key, value] : table) {
         Fuzz::Check(key.find_first_of("=\r\n") == std::string::npos, "a key holds '=', CR or LF");
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A second read into the filled table changes nothing: the first text of a key wins.
     const auto first = table;
-    ready::ParseUIString(text, table);
+    Launcher::ParseUIString(text, table);
     Fuzz::Check(table == first, "a second read changed the table");
 
     // The launcher's own road: the asset, its loader and the lookup.

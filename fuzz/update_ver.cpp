@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "EngineLauncher/VersionText.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
@@ -32,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     launcher->assetVersion = Engine::Resources::Load<Engine::TextAsset>("Version").get();
     launcher->InitAndCheckResVersion();
 
-    const std::optional<int> fromFile = ready::ReadUpdateVer(file, Engine::Application::version());
-    const std::optional<int> fromText = ready::ReadBuiltInResVersion(builtIn);
+    const std::optional<int> fromFile = Launcher::ReadUpdateVer(file, Engine::Application::version());
+    const std::optional<int> fromText = Launcher::ReadBuiltInResVersion(builtIn);
     const int expected = fromFile ? *fromFile : fromText.value_or(1000);
     Fuzz::Check(launcher->GetResVersion() == expected, "the resource version is not the one the texts give");
     Fuzz::Check(std::filesystem::exists(versionDir) == fromFile.has_value(),

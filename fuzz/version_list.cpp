@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "fuzz/FuzzEnvironment.h"
@@ -58,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int current = kCurrentVersions[data[0] % kCurrentVersions.size()];
     const std::span<const uint8_t> document(data + 1, size - 1);
 
-    ready::ResPackageLookup lookup;
+    Launcher::ResPackageLookup lookup;
     bool refused = false;
     try {
-        lookup = ready::FindResPackage(document, current);
+        lookup = Launcher::FindResPackage(document, current);
     } catch (const std::runtime_error&) {
         refused = true;
     } catch (...) {
@@ -71,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env.CheckNoControlCharactersLogged(false);
     env.CheckNoSecretLoggedFrom(Fuzz::AsText(data + 1, size - 1));
     CheckHandler(env, document, current,
-                 !refused && lookup.result == ready::ResPackageLookup::Result::Found && lookup.size != 0);
+                 !refused && lookup.result == Launcher::ResPackageLookup::Result::Found && lookup.size != 0);
     if (refused) return 0;
-    using Result = ready::ResPackageLookup::Result;
+    using Result = Launcher::ResPackageLookup::Result;
     switch (lookup.result) {
         case Result::Found:
-            Fuzz::Check(ready::IsPlainFileName(lookup.name),
+            Fuzz::Check(Launcher::IsPlainFileName(lookup.name),
                         "a package name that leaves its folder was accepted");
             Fuzz::Check(lookup.name.find('/') == std::string::npos &&
                             lookup.name.find('\\') == std::string::npos && lookup.name != "." &&
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         "a package name with a folder part was accepted");
             break;
         case Result::BadName:
-            Fuzz::Check(!ready::IsPlainFileName(lookup.name), "a plain name was refused");
+            Fuzz::Check(!Launcher::IsPlainFileName(lookup.name), "a plain name was refused");
             break;
         case Result::NoAppName:
         case Result::NoMatch:

@@ -23,4 +23,21 @@ bool TextUtil::All(std::string_view text, CharClass isMember) {
     return true;
 }
 
+std::string TextUtil::PercentEncodeSegment(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string segment;
+    segment.reserve(text.size());
+    for (const char c : text) {
+        if (IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            segment += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            segment += '%';
+            segment += kHex[byte >> 4];
+            segment += kHex[byte & 0x0F];
+        }
+    }
+    return segment;
+}
+
 }  // namespace Engine

@@ -15,6 +15,7 @@
 //
 // All functions are pure and safe from any thread. The views returned borrow the text passed in.
 
+#include <string>
 #include <string_view>
 
 namespace Engine {
@@ -42,6 +43,11 @@ public:
 
     // Whether every character is of the class; true for an empty text.
     static bool All(std::string_view text, CharClass isMember);
+
+    // The text as one URL path segment: the unreserved characters (letters, digits, "-._~") pass
+    // unchanged and every other byte becomes "%XX", so the text can neither leave its segment nor
+    // add a query.
+    static std::string PercentEncodeSegment(std::string_view text);
 };
 
 }  // namespace Engine

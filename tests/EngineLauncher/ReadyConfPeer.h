@@ -28,26 +28,26 @@ public:
     bool& IsLoadingLoadConf() { return r_.IsLoadingLoadConf; }
     int& nFullPlatformCode() { return r_.nFullPlatformCode; }
     std::string& m_ip() { return r_.m_ip; }
-    std::string& m_strLimitAppVersion() { return r_.m_strLimitAppVersion; }
-    std::string& m_strOptimizeAppVersion() { return r_.m_strOptimizeAppVersion; }
-    std::unordered_map<std::string, int>& m_mapLimitResVersion() { return r_.m_mapLimitResVersion; }
-    std::string& m_strReviewAppVersion() { return r_.m_strReviewAppVersion; }
-    std::string& m_strAppStoreURL() { return r_.m_strAppStoreURL; }
-    std::string& m_strNewsURL() { return r_.m_strNewsURL; }
-    std::string& m_strChannelSwitchURL() { return r_.m_strChannelSwitchURL; }
-    std::string& m_strServerInfo() { return r_.m_strServerInfo; }
-    std::vector<std::string>& m_lstWhiteListIP() { return r_.m_lstWhiteListIP; }
-    std::vector<std::string>& m_lstWhiteListAccount() { return r_.m_lstWhiteListAccount; }
+    std::string& m_strLimitAppVersion() { return r_.conf_.limitAppVersion; }
+    std::string& m_strOptimizeAppVersion() { return r_.conf_.optimizeAppVersion; }
+    std::unordered_map<std::string, int>& m_mapLimitResVersion() { return r_.conf_.limitResVersion; }
+    std::string& m_strReviewAppVersion() { return r_.conf_.reviewAppVersion; }
+    std::string& m_strAppStoreURL() { return r_.conf_.appStoreURL; }
+    std::string& m_strNewsURL() { return r_.conf_.newsURL; }
+    std::string& m_strChannelSwitchURL() { return r_.conf_.channelSwitchURL; }
+    std::string& m_strServerInfo() { return r_.conf_.serverInfo; }
+    std::vector<std::string>& m_lstWhiteListIP() { return r_.conf_.whiteListIP; }
+    std::vector<std::string>& m_lstWhiteListAccount() { return r_.conf_.whiteListAccount; }
     Engine::DateTime& dateTimeServerRecv() { return r_.dateTimeServerRecv; }
     Engine::DateTime& dateTimeServerLocal() { return r_.dateTimeServerLocal; }
-    bool& IsMaintain() { return r_.IsMaintain; }
-    std::string& MaintainContent() { return r_.MaintainContent; }
-    Engine::DateTime& MaintainStart() { return r_.MaintainStart; }
-    Engine::DateTime& MaintainEnd() { return r_.MaintainEnd; }
-    bool& IsLoginBox() { return r_.IsLoginBox; }
-    std::string& LoginBoxContent() { return r_.LoginBoxContent; }
-    Engine::DateTime& LoginBoxStart() { return r_.LoginBoxStart; }
-    Engine::DateTime& LoginBoxEnd() { return r_.LoginBoxEnd; }
+    bool& IsMaintain() { return r_.conf_.maintain.on; }
+    std::string& MaintainContent() { return r_.conf_.maintain.content; }
+    Engine::DateTime& MaintainStart() { return r_.conf_.maintain.start; }
+    Engine::DateTime& MaintainEnd() { return r_.conf_.maintain.end; }
+    bool& IsLoginBox() { return r_.conf_.loginBox.on; }
+    std::string& LoginBoxContent() { return r_.conf_.loginBox.content; }
+    Engine::DateTime& LoginBoxStart() { return r_.conf_.loginBox.start; }
+    Engine::DateTime& LoginBoxEnd() { return r_.conf_.loginBox.end; }
 
 private:
     ready& r_;

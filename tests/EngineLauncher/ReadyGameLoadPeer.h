@@ -31,11 +31,11 @@ public:
         int fullPlatformCode = 0;
     };
     void SetLaunchValues(const LaunchValues& values) {
-        r_.m_strReviewAppVersion = values.reviewAppVersion;
-        r_.m_strAppStoreURL = values.appStoreURL;
-        r_.m_strNewsURL = values.newsURL;
-        r_.m_strChannelSwitchURL = values.channelSwitchURL;
-        r_.m_strServerInfo = values.serverInfo;
+        r_.conf_.reviewAppVersion = values.reviewAppVersion;
+        r_.conf_.appStoreURL = values.appStoreURL;
+        r_.conf_.newsURL = values.newsURL;
+        r_.conf_.channelSwitchURL = values.channelSwitchURL;
+        r_.conf_.serverInfo = values.serverInfo;
         r_.nFullPlatformCode = values.fullPlatformCode;
     }
 

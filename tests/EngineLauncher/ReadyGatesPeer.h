@@ -16,9 +16,9 @@ class ReadyGatesPeer {
 public:
     explicit ReadyGatesPeer(ready& launcher) : r_(launcher) {}
 
-    std::string& m_strLimitAppVersion() { return r_.m_strLimitAppVersion; }
-    std::string& m_strOptimizeAppVersion() { return r_.m_strOptimizeAppVersion; }
-    std::string& m_strAppStoreURL() { return r_.m_strAppStoreURL; }
+    std::string& m_strLimitAppVersion() { return r_.conf_.limitAppVersion; }
+    std::string& m_strOptimizeAppVersion() { return r_.conf_.optimizeAppVersion; }
+    std::string& m_strAppStoreURL() { return r_.conf_.appStoreURL; }
 
     void OnNewVersionBigVersionUpdate() { r_.OnNewVersionBigVersionUpdate(); }
     void OnConfirmNewVersionBigVersionUpdate() { r_.OnConfirmNewVersionBigVersionUpdate(); }

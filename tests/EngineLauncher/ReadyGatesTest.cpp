@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/StoreUpdateDocument.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Velkin/Runtime/Native/NativeAndroid.h"
@@ -18,7 +19,7 @@
 namespace {
 
 using Gate = ready::AppVersionGate;
-using Kind = ready::StoreUpdateAction::Kind;
+using Kind = Launcher::StoreUpdateAction::Kind;
 using TestSupport::TestRoute;
 
 TEST(ReadyGatesRulesTest, TheForcedGateWinsAndAnEqualVersionPasses) {
@@ -50,40 +51,40 @@ TEST(ReadyGatesRulesTest, TheStoreDocumentChoosesTheLastEntryForTheVariantElseTh
     struct Case {
         const char* name;
         std::string document;
-        std::optional<ready::StoreUpdateChoice> choice;  // nullopt: the document says nothing
+        std::optional<Launcher::StoreUpdateChoice> choice;  // nullopt: the document says nothing
     };
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::vector<Case> cases = {
         {"default web page, then the variant without a type",
          Doc(Entry("", "2", "https://page") + "," + Entry("cps_a", "", "ignored")),
-         ready::StoreUpdateChoice{"2", "https://page"}},
+         Launcher::StoreUpdateChoice{"2", "https://page"}},
         {"two entries for the variant: the later wins",
          Doc(Entry("cps_a", "1", "first") + "," + Entry("cps_a", "2", "second")),
-         ready::StoreUpdateChoice{"2", "second"}},
+         Launcher::StoreUpdateChoice{"2", "second"}},
         {"two default entries: the later wins", Doc(Entry("", "2", "a") + "," + Entry("", "3", "b")),
-         ready::StoreUpdateChoice{"3", "b"}},
+         Launcher::StoreUpdateChoice{"3", "b"}},
         {"the variant's entry with a type is taken whole, even with empty data",
          Doc(Entry("", "2", "https://page") + "," + Entry("cps_a", "1", "")),
-         ready::StoreUpdateChoice{"1", ""}},
+         Launcher::StoreUpdateChoice{"1", ""}},
         {"other variants are skipped", Doc(Entry("cps_b", "1", "b") + "," + Entry("", "2", "d")),
-         ready::StoreUpdateChoice{"2", "d"}},
-        {"the variant compares case-sensitively", Doc(Entry("CPS_A", "1", "x")), ready::StoreUpdateChoice{}},
-        {"no entry at all", Doc(""), ready::StoreUpdateChoice{}},
-        {"entries that are not an array", R"({"PlatformInfo_update":"1"})", ready::StoreUpdateChoice{}},
+         Launcher::StoreUpdateChoice{"2", "d"}},
+        {"the variant compares case-sensitively", Doc(Entry("CPS_A", "1", "x")), Launcher::StoreUpdateChoice{}},
+        {"no entry at all", Doc(""), Launcher::StoreUpdateChoice{}},
+        {"entries that are not an array", R"({"PlatformInfo_update":"1"})", Launcher::StoreUpdateChoice{}},
         {"entries as an object's member values",
          R"({"PlatformInfo_update":{"x":)" + Entry("cps_a", "2", "u") + "}}",
-         ready::StoreUpdateChoice{"2", "u"}},
+         Launcher::StoreUpdateChoice{"2", "u"}},
         {"missing members read as empty", Doc(R"({"UpdateType":"2","UpdateData":"u"})"),
-         ready::StoreUpdateChoice{"2", "u"}},
+         Launcher::StoreUpdateChoice{"2", "u"}},
         {"values that are not strings read as empty",
          Doc(R"({"Cps":"cps_a","UpdateType":1,"UpdateData":"u"},)" + Entry("", "2", "d")),
-         ready::StoreUpdateChoice{"2", "d"}},
+         Launcher::StoreUpdateChoice{"2", "d"}},
         {"an entry that is not an object is skipped", Doc(Entry("", "2", "d") + R"(,"x",null,7)"),
-         ready::StoreUpdateChoice{"2", "d"}},
+         Launcher::StoreUpdateChoice{"2", "d"}},
         {"strings stay raw", Doc(Entry("", "2", R"(https:\/\/page)")),
-         ready::StoreUpdateChoice{"2", R"(https:\/\/page)"}},
+         Launcher::StoreUpdateChoice{"2", R"(https:\/\/page)"}},
         {"other top-level members are ignored", R"({"a":1,"PlatformInfo_update":[],"b":[]})",
-         ready::StoreUpdateChoice{}},
+         Launcher::StoreUpdateChoice{}},
         {"no member", R"({"platforminfo_update":[]})", std::nullopt},
         {"a string", R"("PlatformInfo_update")", std::nullopt},
         {"an array", "[" + Entry("", "2", "d") + "]", std::nullopt},
@@ -93,15 +94,15 @@ TEST(ReadyGatesRulesTest, TheStoreDocumentChoosesTheLastEntryForTheVariantElseTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<ready::StoreUpdateChoice> choice =
-            ready::ChooseStoreUpdate(c.document, [] { return std::optional<std::string>("cps_a"); });
+        const std::optional<Launcher::StoreUpdateChoice> choice =
+            Launcher::ChooseStoreUpdate(c.document, [] { return std::optional<std::string>("cps_a"); });
         ASSERT_EQ(choice.has_value(), c.choice.has_value());
         if (!choice) continue;
         EXPECT_EQ(choice->type, c.choice->type);
         EXPECT_EQ(choice->data, c.choice->data);
     }
     // Without a variant only the default entries count.
-    const auto choice = ready::ChooseStoreUpdate(Doc(Entry("cps_a", "1", "x") + "," + Entry("", "2", "d")),
+    const auto choice = Launcher::ChooseStoreUpdate(Doc(Entry("cps_a", "1", "x") + "," + Entry("", "2", "d")),
                                                  [] { return std::optional<std::string>(); });
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->type, "2");
@@ -130,7 +131,7 @@ TEST(ReadyGatesRulesTest, TheChosenPairJumpsOpensOrShowsTheMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " / " + c.data);
-        const ready::StoreUpdateAction action = ready::StoreUpdateActionFor({c.type, c.data});
+        const Launcher::StoreUpdateAction action = Launcher::StoreUpdateActionFor({c.type, c.data});
         EXPECT_EQ(action.kind, c.kind);
         EXPECT_EQ(action.first, c.first);
         EXPECT_EQ(action.second, c.second);

@@ -22,7 +22,7 @@ public:
     explicit ReadyLookupPeer(ready& launcher) : r_(launcher) {}
 
     int& ResVersion() { return r_.ResVersion; }
-    std::unordered_map<std::string, int>& m_mapLimitResVersion() { return r_.m_mapLimitResVersion; }
+    std::unordered_map<std::string, int>& m_mapLimitResVersion() { return r_.conf_.limitResVersion; }
 
     void OnLoadSuitableResVersion() { r_.OnLoadSuitableResVersion(&r_); }
     void OnLoadSuitableResVersionSuccess(std::optional<std::string_view> body) {

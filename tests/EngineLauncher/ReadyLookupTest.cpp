@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "EngineLauncher/MaxResVersion.h"
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/DateTime.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-using Lookup = ready::ResPackageLookup;
+using Lookup = Launcher::ResPackageLookup;
 using TestSupport::TestRoute;
 
 TEST(ReadyLookupRulesTest, TheNewestVersionIsTheSecondFieldOnceTheLineBreaksAreGone) {
@@ -51,7 +53,7 @@ TEST(ReadyLookupRulesTest, TheNewestVersionIsTheSecondFieldOnceTheLineBreaksAreG
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ready::ReadMaxResVersion(c.text), c.version);
+        EXPECT_EQ(Launcher::ReadMaxResVersion(c.text), c.version);
     }
 }
 
@@ -73,7 +75,7 @@ TEST(ReadyLookupRulesTest, TheCapAppliesFrom1000UpToTheNewestVersionAndNeverToTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.result << " white " << c.whiteListed);
-        EXPECT_EQ(ready::CapResVersion(1005, c.caps, "1.2.3", c.whiteListed), c.result);
+        EXPECT_EQ(Launcher::CapResVersion(1005, c.caps, "1.2.3", c.whiteListed), c.result);
     }
 }
 
@@ -97,7 +99,7 @@ TEST(ReadyLookupRulesTest, APackageNameMustBeAPlainFileName) {
     };
     for (const auto& [name, plain] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ready::IsPlainFileName(name), plain);
+        EXPECT_EQ(Launcher::IsPlainFileName(name), plain);
     }
 }
 
@@ -160,7 +162,7 @@ TEST(ReadyLookupRulesTest, TheEntryIsTheFirstDirectChildOfTheFirstAppNameWithThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Lookup lookup = ready::FindResPackage(Bytes(c.xml), 1003);
+        const Lookup lookup = Launcher::FindResPackage(Bytes(c.xml), 1003);
         EXPECT_EQ(lookup.result, c.result);
         EXPECT_EQ(lookup.name, c.package);
         EXPECT_EQ(lookup.size, c.size);
@@ -177,7 +179,7 @@ TEST(ReadyLookupRulesTest, AnEntityBombExpandsToNothing) {
         xml.replace(xml.size() - 12, 10, refs);
     }
     xml += R"(]><R><AppName><p id="1003" name="&j;" size="1"/></AppName></R>)";
-    const Lookup lookup = ready::FindResPackage(Bytes(xml), 1003);
+    const Lookup lookup = Launcher::FindResPackage(Bytes(xml), 1003);
     EXPECT_EQ(lookup.result, Lookup::Result::Found);
     EXPECT_EQ(lookup.name, "&j;");
 }
@@ -186,7 +188,7 @@ TEST(ReadyLookupRulesTest, AMalformedListRaises) {
     const std::string cases[] = {"", "not xml", "<R><AppName>", "<R></S>", "\xEF\xBB\xBF"};
     for (const std::string& xml : cases) {
         SCOPED_TRACE(xml);
-        EXPECT_THROW(ready::FindResPackage(Bytes(xml), 1003), std::runtime_error);
+        EXPECT_THROW(Launcher::FindResPackage(Bytes(xml), 1003), std::runtime_error);
     }
 }
 

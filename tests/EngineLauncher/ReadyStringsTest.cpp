@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "EngineLauncher/UIStringTable.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/UIKit/UICamera.h"
 #include "tests/EngineLauncher/ReadyHarness.h"
@@ -13,7 +14,7 @@ using Table = std::unordered_map<std::string, std::string>;
 
 Table Parse(std::string_view text) {
     Table table;
-    ready::ParseUIString(text, table);
+    Launcher::ParseUIString(text, table);
     return table;
 }
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UIStringParse, KeysAlreadyInTheTableKeepTheirText) {
     Table table{{"A", "kept"}};
-    ready::ParseUIString("A=new\nB=added", table);
+    Launcher::ParseUIString("A=new\nB=added", table);
     EXPECT_EQ(table, (Table{{"A", "kept"}, {"B", "added"}}));
 }
 

@@ -15,11 +15,11 @@ public:
     static const std::unordered_map<std::string, std::string>& dictUIString(const ready& r) {
         return r.dictUIString;
     }
-    static bool IsConfirmMaintain(const ready& r) { return r.IsConfirmMaintain; }
-    static bool IsConfirmLoginBox(const ready& r) { return r.IsConfirmLoginBox; }
+    static bool IsConfirmMaintain(const ready& r) { return r.maintainWindow_.confirmed; }
+    static bool IsConfirmLoginBox(const ready& r) { return r.loginBoxWindow_.confirmed; }
     static void SetConfirmations(ready& r, bool maintain, bool loginBox) {
-        r.IsConfirmMaintain = maintain;
-        r.IsConfirmLoginBox = loginBox;
+        r.maintainWindow_.confirmed = maintain;
+        r.loginBoxWindow_.confirmed = loginBox;
     }
     static bool IsInitedStreamingAssets() { return ready::IsInitedStreamingAssets(); }
     static std::function<void()>& StreamingAssetsInit() { return ready::StreamingAssetsInit(); }

@@ -325,7 +325,6 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The failure handling of the case before dropped the version folder.
         WriteOldVersionFolder();
         launcher().InitAndCheckResVersion();
         ASSERT_EQ(launcher().GetResVersion(), 1004);
@@ -335,7 +334,7 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVe
         Analytics::AnalyticsClient::Instance().ClearCalls();
         log.Clear();
         peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
-        // Frame by frame, until the failure handling drops it, the version folder is untouched.
+        // Frame by frame, the version folder is untouched.
         ASSERT_TRUE(RunUntil(
             [&] {
                 if (UnpackEnded()) return true;
@@ -354,9 +353,9 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVe
                 "key is configured");
         }
         EXPECT_EQ(Errors(), errors);
-        // Every unpack failure drops the version folder; the built-in version is read again.
-        EXPECT_FALSE(fs::exists(VersionDir()));
-        EXPECT_EQ(launcher().GetResVersion(), 1003);
+        // A refused newer package never costs the installed version.
+        EXPECT_EQ(Tree(VersionDir()), oldTree);
+        EXPECT_EQ(launcher().GetResVersion(), 1004);
         EXPECT_EQ(Tree(root / "outside"), outsideTree);
         EXPECT_FALSE(fs::exists(StagingDir()));
         EXPECT_FALSE(fs::exists(UpdateDir()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/VersionList.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/Caching.h"
@@ -107,7 +108,7 @@ TEST_F(ReadyUpdateTest, ThePackageNameIsOneFileOfTheDownloadFolderAndOneSegmentO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ready::IsPlainFileName(c.name), c.plain);
+        EXPECT_EQ(Launcher::IsPlainFileName(c.name), c.plain);
         EXPECT_EQ(ready::PackageURL("https://h/u", 1005, c.name), c.url);
     }
 }
@@ -197,10 +198,10 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
         const char* name;
         std::string package;
         std::string library;
-        int resVersion;   // after the stage
+        int resVersion;   // after the stage; 0: as before it
         std::string tip;  // empty: the success road
         Strings funnel;
-        std::string updateVer;  // of the version folder afterwards; empty: no folder
+        std::string updateVer;  // of the version folder afterwards; empty: the old folder, untouched
     };
     const std::string fixture = LAUNCHER_TEST_FC_LIBRARY;
     const std::string missing = (root / "missing" / "libfc.so").string();
@@ -222,21 +223,21 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
         {"success but an older version",
          "1\n1.2.3,1004",
          fixture,
-         1003,
+         0,
          "Unpack failed (-10)",
          {"8", "9:-10"},
          ""},
         {"success for another app version",
          "1\n1.2.2,1005",
          fixture,
-         1003,
+         0,
          "Unpack failed (-10)",
          {"8", "9:-10"},
          ""},
-        // Every unpack failure drops the version folder; the built-in version is read again.
-        {"result 0", "0\n", fixture, 1003, "Unpack failed (0)", {"8", "9:0"}, ""},
-        {"a refusal", "-6\n", fixture, 1003, "Unpack failed (-6)", {"8", "9:-6"}, ""},
-        {"library missing", "1\n1.2.3,1005", missing, 1003, "Unpack failed (-99)", {"8", "9:-99"}, ""},
+        // A failed package never costs the installed version folder or the version read from it.
+        {"result 0", "0\n", fixture, 0, "Unpack failed (0)", {"8", "9:0"}, ""},
+        {"a refusal", "-6\n", fixture, 0, "Unpack failed (-6)", {"8", "9:-6"}, ""},
+        {"library missing", "1\n1.2.3,1005", missing, 0, "Unpack failed (-99)", {"8", "9:-99"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +249,7 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
         WriteFile(PackagePath("pkg.zip"), c.package);
         Analytics::AnalyticsClient::Instance().ClearCalls();
         log.Clear();
+        const int resVersionBefore = launcher().GetResVersion();
 
         peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
         // The message is drawn for one frame before the unpack blocks.
@@ -256,12 +258,12 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
         ASSERT_TRUE(StepUntilUnpackEnds());
         EXPECT_EQ(scene.lblLoadingTip->text(), "");
         EXPECT_EQ(Funnel(), c.funnel);
-        EXPECT_EQ(launcher().GetResVersion(), c.resVersion);
+        EXPECT_EQ(launcher().GetResVersion(), c.resVersion == 0 ? resVersionBefore : c.resVersion);
         EXPECT_FALSE(fs::exists(UpdateDir()));
         EXPECT_FALSE(fs::exists(StagingDir()));
         EXPECT_EQ(peer().nResFailCount(), 0) << "unpack failures are not counted";
         if (c.updateVer.empty()) {
-            EXPECT_FALSE(fs::exists(VersionDir()));
+            EXPECT_EQ(Tree(VersionDir()), oldTree);
         } else {
             EXPECT_EQ(ReadFile(VersionDir() / "Update.ver"), c.updateVer);
         }
@@ -344,8 +346,7 @@ TEST_F(ReadyUpdateTest, TheLaunchersOwnFileWorkFailingIsAWriteFailureNamingTheSt
     UseLibrary(LAUNCHER_TEST_FC_LIBRARY);
     UseTestKey();
     // A file where the kept manifests' folder belongs: the package unpacks, but its manifest
-    // cannot be kept, so the folder is not swapped in (and then, like every unpack failure,
-    // dropped).
+    // cannot be kept, so the folder is not swapped in and the installed one stays.
     WriteFile(VersionDir() / "Update.ver", "1.2.3,1004");
     WriteFile(VersionDir() / "_manifests", "not a folder");
     WriteFile(PackagePath("pkg.zip"), "1\n1.2.3,1005");
@@ -358,7 +359,8 @@ TEST_F(ReadyUpdateTest, TheLaunchersOwnFileWorkFailingIsAWriteFailureNamingTheSt
     EXPECT_EQ(errors[0].rfind("OnUnCompressPackage: cannot keep the package manifest: cannot create ", 0), 0u)
         << errors[0];
     EXPECT_EQ(errors[1], "EngineLauncherRes: Compress Resource Fail By Code -18");
-    EXPECT_FALSE(fs::exists(VersionDir()));
+    EXPECT_EQ(ReadFile(VersionDir() / "Update.ver"), "1.2.3,1004");
+    EXPECT_EQ(ReadFile(VersionDir() / "_manifests"), "not a folder");
     EXPECT_EQ(launcher().GetResVersion(), 1003);
     EXPECT_FALSE(fs::exists(StagingDir()));
 }

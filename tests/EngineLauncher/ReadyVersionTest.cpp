@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EngineLauncher/VersionText.h"
 #include "tests/EngineLauncher/ReadyHarness.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(CompareVersion, Table) {
           Case{"2", "1.9.9", -1}, Case{"1.a", "1.0", 0}, Case{"", "", 0}, Case{"1..2", "1.0.2", 0},
           Case{"1.02", "1.2", 0}, Case{"1.2.3", "1.2.3", 0}, Case{"1.2", "1.2.1", 1}}) {
         SCOPED_TRACE(std::string(c.base) + " vs " + c.target);
-        EXPECT_EQ(ready::CompareVersion(c.base, c.target), c.expected);
+        EXPECT_EQ(Launcher::CompareVersion(c.base, c.target), c.expected);
     }
 }
 

@@ -26,20 +26,20 @@ public:
     Engine::DateTime& dateTimeServerRecv() { return r_.dateTimeServerRecv; }
     Engine::DateTime& dateTimeServerLocal() { return r_.dateTimeServerLocal; }
 
-    bool& IsMaintain() { return r_.IsMaintain; }
-    std::string& MaintainContent() { return r_.MaintainContent; }
-    Engine::DateTime& MaintainStart() { return r_.MaintainStart; }
-    Engine::DateTime& MaintainEnd() { return r_.MaintainEnd; }
-    bool& IsConfirmMaintain() { return r_.IsConfirmMaintain; }
-    bool& IsLoginBox() { return r_.IsLoginBox; }
-    std::string& LoginBoxContent() { return r_.LoginBoxContent; }
-    Engine::DateTime& LoginBoxStart() { return r_.LoginBoxStart; }
-    Engine::DateTime& LoginBoxEnd() { return r_.LoginBoxEnd; }
-    bool& IsConfirmLoginBox() { return r_.IsConfirmLoginBox; }
+    bool& IsMaintain() { return r_.conf_.maintain.on; }
+    std::string& MaintainContent() { return r_.conf_.maintain.content; }
+    Engine::DateTime& MaintainStart() { return r_.conf_.maintain.start; }
+    Engine::DateTime& MaintainEnd() { return r_.conf_.maintain.end; }
+    bool& IsConfirmMaintain() { return r_.maintainWindow_.confirmed; }
+    bool& IsLoginBox() { return r_.conf_.loginBox.on; }
+    std::string& LoginBoxContent() { return r_.conf_.loginBox.content; }
+    Engine::DateTime& LoginBoxStart() { return r_.conf_.loginBox.start; }
+    Engine::DateTime& LoginBoxEnd() { return r_.conf_.loginBox.end; }
+    bool& IsConfirmLoginBox() { return r_.loginBoxWindow_.confirmed; }
     std::string& m_ip() { return r_.m_ip; }
-    std::vector<std::string>& m_lstWhiteListIP() { return r_.m_lstWhiteListIP; }
-    std::vector<std::string>& m_lstWhiteListAccount() { return r_.m_lstWhiteListAccount; }
-    std::string& m_strReviewAppVersion() { return r_.m_strReviewAppVersion; }
+    std::vector<std::string>& m_lstWhiteListIP() { return r_.conf_.whiteListIP; }
+    std::vector<std::string>& m_lstWhiteListAccount() { return r_.conf_.whiteListAccount; }
+    std::string& m_strReviewAppVersion() { return r_.conf_.reviewAppVersion; }
     bool& IsLoadingLoadConf() { return r_.IsLoadingLoadConf; }
 
     const ThirdParty::CBaseTimer* timerMaintain() const { return r_.timerMaintain.get(); }

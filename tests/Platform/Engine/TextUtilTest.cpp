@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Engine/TextUtil.h"
@@ -85,6 +86,23 @@ TEST(TextUtilTest, AllHoldsForEmptyTextAndFailsOnAnyOutsider) {
     EXPECT_FALSE(TextUtil::All("0aG9", TextUtil::IsHexDigit));
     EXPECT_TRUE(TextUtil::All(" \n\v", TextUtil::IsWhiteSpace));
     EXPECT_FALSE(TextUtil::All(std::string(" \0", 2), TextUtil::IsWhiteSpace));
+}
+
+TEST(TextUtilTest, PercentEncodingKeepsATextInsideOnePathSegment) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"res 1005#1.zip", "res%201005%231.zip"},
+        {"../a/b?c=d&e", "..%2Fa%2Fb%3Fc%3Dd%26e"},
+        {"%2F", "%252F"},
+        {std::string("a\0b\\", 4), "a%00b%5C"},
+        {std::string("\x00\x7f\xff", 3), "%00%7F%FF"},
+        {"\xE6\xB8\xA0", "%E6%B8%A0"},
+    };
+    for (const auto& [text, encoded] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TextUtil::PercentEncodeSegment(text), encoded);
+    }
 }
 
 }  // namespace
