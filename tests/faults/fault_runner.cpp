@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     if (!environment.canMount)
         std::cerr << "fault_runner: no tmpfs can be mounted here: no small-disk trials\n";
     std::string noRealCuts;
-    const std::unique_ptr<Faults::RealCutDisk> realDisk = Faults::RealCutDisk::Open(options.folder, &noRealCuts);
+    std::unique_ptr<Faults::RealCutDisk> realDisk = Faults::RealCutDisk::Open(options.folder, &noRealCuts);
     environment.realDisk = realDisk.get();
     if (!realDisk) {
         std::cerr << "fault_runner: no real power cuts here (" << noRealCuts << "): skipped\n";
@@ -535,6 +535,9 @@ int main(int argc, char** argv) {
                   << (options.folder / ("trial-" + std::to_string(result.trial.id))).string() << "\n";
     }
     if (failures > 20) std::cout << "\n(" << failures - 20 << " more trials broke a goal)\n";
+    // The real cuts' file system is mounted below the folder.
+    environment.realDisk = nullptr;
+    realDisk.reset();
     if (failures == 0 && !options.keep) fs::remove_all(options.folder);
     return table.Clean() ? 0 : 1;
 }
