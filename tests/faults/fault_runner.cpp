@@ -4,11 +4,12 @@
 // and after each fault starts the host afresh against a good server; then prints the summary
 // table (Markdown) and the trials that broke a goal.
 //
-//   fault_runner [--trials N] [--short] [--jobs J] [--seed S] [--folder DIR] [--keep]
+//   fault_runner [--trials N] [--short] [--jobs J] [--seed S] [--folder DIR] [--keep] [--cuts-only]
 //
 // --short runs a few dozen representative trials (what CI runs); otherwise every boundary of
 // the update road, every power cut of the traced runs, plus random trials up to N (default
-// 1000). Exit status 0 when every goal held.
+// 1000). --cuts-only keeps only the power cuts of the chosen form (and the traced runs). Exit
+// status 0 when every goal held.
 
 #include <signal.h>
 #include <sys/mount.h>
@@ -52,6 +53,8 @@ struct Options {
     uint32_t seed = 20261227;
     fs::path folder;
     bool keep = false;
+    // Only the power cuts (model and real) of the traced runs.
+    bool cutsOnly = false;
 };
 
 // How many counted calls of each label a traced run made.
@@ -128,6 +131,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.folder = value();
         } else if (arg == "--keep") {
             options.keep = true;
+        } else if (arg == "--cuts-only") {
+            options.cutsOnly = true;
         } else {
             std::cerr << "fault_runner: unknown option " << arg << "\n";
             return false;
@@ -500,6 +505,9 @@ int main(int argc, char** argv) {
         }
     }
     (void)kAllLabels;
+    if (options.cutsOnly) {
+        std::erase_if(trials, [](const FaultTrial& trial) { return trial.process != Process::PowerCut; });
+    }
     for (size_t i = 0; i < trials.size(); ++i) trials[i].id = static_cast<int>(i + 1);
     for (size_t i = 0; i < realCuts.size(); ++i) realCuts[i].id = static_cast<int>(trials.size() + i + 1);
     std::cerr << "fault_runner: " << trials.size() << " trials, " << realCuts.size() << " real power cuts\n";
