@@ -521,6 +521,19 @@ int main(int argc, char** argv) {
     Faults::FaultTable table;
     for (const TrialResult& result : results) table.Add(result);
     std::cout << table.Markdown() << std::flush;
+    // The worst first: a folder mixed or unverified, an applied update undone, a folder lost.
+    auto severity = [](const TrialResult& result) {
+        const auto bad = [](const std::string& name) { return name == "MIXED" || name == "UNVERIFIED"; };
+        if (bad(result.afterFaultName) || bad(result.afterStartName)) return 0;
+        if (result.AppliedUndone()) return 1;
+        if (result.afterFaultName == "LOST") return 2;
+        return 3;
+    };
+    const auto failedEnd =
+        std::stable_partition(results.begin(), results.end(), [](const TrialResult& result) { return result.Failed(); });
+    std::stable_sort(results.begin(), failedEnd, [&severity](const TrialResult& a, const TrialResult& b) {
+        return severity(a) < severity(b);
+    });
     int failures = 0;
     for (const TrialResult& result : results) {
         if (!result.Failed()) continue;
