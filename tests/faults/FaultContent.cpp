@@ -229,7 +229,10 @@ FaultContent FaultContent::Create(const fs::path& runFolder, const Paths& paths)
     const fs::path fallbackFolder = packages / "fallback";
     fs::create_directories(fallbackFolder);
     second.fallback = WritePackage(fallbackFolder, 1002, upgrade, key);
-    content.roads = {std::move(first), std::move(second)};
+    Road third = second;
+    third.name = "drop";
+    third.brokenStart = true;
+    content.roads = {std::move(first), std::move(second), std::move(third)};
     return content;
 }
 

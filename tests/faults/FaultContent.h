@@ -11,6 +11,8 @@
 //            game module again (edition "1"), other art and a changed text file; the 1001 art
 //            stays, vouched for by the 1001 manifest; a device that lost its folder on the way
 //            finds a package 1000 -> 1002 of the same files in the version list
+//   drop     the upgrade road from a 1001 folder whose Update.ver names another app version:
+//            the host drops the folder at start and takes the package 1000 -> 1002
 //
 //   Faults::FaultContent content = Faults::FaultContent::Create(runFolder, paths);
 //   const Faults::Road& road = content.roads[0];
@@ -39,6 +41,9 @@ struct Road {
     // was dropped on the way (empty on the fresh road, whose own package starts there).
     std::string fallbackName;
     std::string fallback;
+    // The road starts from the `from` folder with an Update.ver of another app version: the
+    // folder fails its own check at start and is dropped.
+    bool brokenStart = false;
     // The document paths on the server.
     std::string MaxVersionPath(const std::string& appVersion) const;
     std::string ListPath(const std::string& appVersion) const;

@@ -86,9 +86,15 @@ void FaultServer::Set(const std::string& path, FaultAnswer answer) {
     answers_[path] = std::move(answer);
 }
 
+void FaultServer::SetOnce(const std::string& path, FaultAnswer answer) {
+    std::lock_guard lock(mutex_);
+    once_[path] = std::move(answer);
+}
+
 void FaultServer::Clear() {
     std::lock_guard lock(mutex_);
     answers_.clear();
+    once_.clear();
     hits_.clear();
 }
 
@@ -142,6 +148,11 @@ void FaultServer::Serve(int socket) {
                 ++hits_[path];
                 auto it = answers_.find(path);
                 if (it != answers_.end()) answer = it->second;
+                auto first = once_.find(path);
+                if (first != once_.end()) {
+                    answer = std::move(first->second);
+                    once_.erase(first);
+                }
             }
             Answer(ssl, socket, answer);
         }

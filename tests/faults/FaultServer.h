@@ -54,6 +54,9 @@ public:
     FaultServer& operator=(const FaultServer&) = delete;
 
     void Set(const std::string& path, FaultAnswer answer);
+    // Answers the next request of the path with `answer`, and those after it as before (a fault
+    // the host's own retry must get past).
+    void SetOnce(const std::string& path, FaultAnswer answer);
     void Clear();
     std::string Url(const std::string& path) const;
     int port() const { return port_; }
@@ -72,6 +75,7 @@ private:
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::map<std::string, FaultAnswer> answers_;
+    std::map<std::string, FaultAnswer> once_;
     std::map<std::string, int> hits_;
     std::vector<std::thread> connections_;
 };

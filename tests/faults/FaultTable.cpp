@@ -2,13 +2,28 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace Faults {
 
 void FaultTable::Add(const TrialResult& result) {
     ++trials_;
     if (result.Failed()) ++failed_;
-    ++roads_[result.trial.road == 0 ? "fresh install, 1000 -> 1001" : "upgrade, 1001 -> 1002"];
-    for (const std::string& kind : result.trial.Kinds()) ++kinds_[kind];
+    static const char* const kRoads[] = {"fresh install, 1000 -> 1001", "upgrade, 1001 -> 1002",
+                                         "drop (Update.ver of another app) then 1000 -> 1002"};
+    ++roads_[kRoads[std::min<size_t>(result.trial.road, 2)]];
+    for (const std::string& kind : result.Kinds()) ++kinds_[kind];
+    if (result.trial.process == FaultTrial::Process::PowerCut) ++powerCuts_;
+    if (result.trial.process == FaultTrial::Process::RealCut) ++realCuts_;
+    if (result.AppliedUndone()) ++appliedUndone_;
+    if (result.trial.answerTips) {
+        ++answering_;
+        if (result.NotRecovered()) {
+            ++notRecovered_;
+        } else {
+            ++recovered_;
+        }
+    }
     ++afterFault_[result.afterFaultName];
     ++afterStart_[result.afterStartName];
     if (result.reachedGame) {
@@ -23,6 +38,7 @@ void FaultTable::Add(const TrialResult& result) {
     if (result.afterStart.stagingLeft) ++stagingLeftAfterStart_;
     for (const std::string* name : {&result.afterFaultName, &result.afterStartName}) {
         if (*name == "MIXED" || *name == "UNVERIFIED") ++mixedOrUnverified_;
+        if (*name == "LOST") ++lost_;
     }
     wrongModules_ += result.wrongModules;
     if (result.escaped) ++escaped_;
@@ -36,9 +52,12 @@ std::string FaultTable::Markdown() const {
     auto section = [&out](const std::string& title) { out += fmt::format("| **{}** | |\n", title); };
     row("Trials", trials_);
     for (const auto& [road, count] : roads_) row("&nbsp;&nbsp;road: " + road, count);
+    row("&nbsp;&nbsp;power cuts (model)", powerCuts_);
+    row("&nbsp;&nbsp;power cuts (ext4 image on a loop device)", realCuts_);
+    row("&nbsp;&nbsp;tips answered in the faulty run (the host retries)", answering_);
     section("Faults by kind");
     for (const auto& [kind, count] : kinds_) row(kind, count);
-    const char* const states[] = {"old", "new", "none", "MIXED", "UNVERIFIED"};
+    const char* const states[] = {"old", "new", "none", "LOST", "MIXED", "UNVERIFIED"};
     section("Version folder after the fault");
     for (const char* state : states) {
         auto it = afterFault_.find(state);
@@ -46,7 +65,8 @@ std::string FaultTable::Markdown() const {
             it == afterFault_.end() ? 0 : it->second);
     }
     row("staging folder left (removed by the next start)", stagingLeftAfterFault_);
-    row("faulty run reached the game", faultRunHandedOver_);
+    row("faulty run reached the game (or the cut came after it)", faultRunHandedOver_);
+    row("faulty run that answered its tips and ended at the new folder", recovered_);
     section("Fresh start (no fault, good server)");
     for (const char* state : states) {
         auto it = afterStart_.find(state);
@@ -59,6 +79,9 @@ std::string FaultTable::Markdown() const {
     row("staging folder left", stagingLeftAfterStart_);
     section("Goals (0)");
     row("mixed or unverified folders found", mixedOrUnverified_);
+    row("verified folders lost (none after the fault)", lost_);
+    row("updates reported applied and not in the folder after the fault", appliedUndone_);
+    row("trials answering their tips that did not end at the new folder", notRecovered_);
     row("modules run that were not the verified one", wrongModules_);
     row("files written outside the version folder", escaped_);
     row("trials that broke a goal", failed_);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The summary of a fault run as a Markdown table: the trials, the faults by kind, the state of
-// the version folder after each fault and after the fresh start, how the fresh start ended, and
-// the counts whose goal is zero.
+// The summary of a fault run as a Markdown table: the trials, the faults by kind (by what
+// happened: a fault whose run ended before its point counts as that), the state of the version
+// folder after each fault and after the fresh start ("LOST": none where a verified folder was),
+// how the fresh start ended, and the counts whose goal is zero.
 //
 //   Faults::FaultTable table;
 //   for (const auto& result : results) table.Add(result);
@@ -36,6 +37,13 @@ private:
     int stagingLeftAfterFault_ = 0;
     int stagingLeftAfterStart_ = 0;
     int mixedOrUnverified_ = 0;
+    int lost_ = 0;
+    int appliedUndone_ = 0;
+    int notRecovered_ = 0;
+    int recovered_ = 0;
+    int answering_ = 0;
+    int powerCuts_ = 0;
+    int realCuts_ = 0;
     int wrongModules_ = 0;
     int escaped_ = 0;
 };

@@ -81,15 +81,24 @@ HostRun::Result HostRun::Start() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
     int waitStatus = 0;
     while (true) {
-        if (::waitpid(child, &waitStatus, WNOHANG) == child) break;
-        if (!result.killed && !killOn.empty()) {
+        if (::waitpid(child, &waitStatus, WNOHANG | WUNTRACED) == child) {
+            if (!WIFSTOPPED(waitStatus)) break;
+            if (onStopped) onStopped();
+            result.stopped = true;
+            ::kill(child, SIGKILL);
+            continue;
+        }
+        if (!result.killed && !result.stopped && (!killOn.empty() || !killAfterLine.empty())) {
             const std::string text = ReadAll(outFile);
-            for (const std::string& wanted : killOn) {
-                if (text.find(wanted) != std::string::npos) {
-                    ::kill(child, SIGKILL);
-                    result.killed = true;
-                    break;
-                }
+            bool seen = false;
+            for (const std::string& wanted : killOn) seen = seen || text.find(wanted) != std::string::npos;
+            for (const std::string& wanted : killAfterLine) {
+                const size_t at = text.find(wanted);
+                seen = seen || (at != std::string::npos && text.find('\n', at) != std::string::npos);
+            }
+            if (seen) {
+                ::kill(child, SIGKILL);
+                result.killed = true;
             }
         }
         if (!result.killed && std::chrono::steady_clock::now() >= deadline) {

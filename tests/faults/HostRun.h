@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
         // Killed by this run (a text seen, or the time limit).
         bool killed = false;
         bool timedOut = false;
+        // The child stopped itself (SIGSTOP), onStopped ran, and the child was killed.
+        bool stopped = false;
         std::string out;
         std::string err;
     };
@@ -44,7 +47,11 @@ public:
     std::optional<uint64_t> fileSizeLimit;
     // The child is killed (SIGKILL) as soon as its output holds any of these.
     std::vector<std::string> killOn;
+    // Killed only once this output line is whole (its text followed by a line end).
+    std::vector<std::string> killAfterLine;
     double limitSeconds = 60;
+    // Runs while the child is stopped (a power cut taken under it); the child is killed after.
+    std::function<void()> onStopped;
 
     Result Start() const;
 };
