@@ -6,8 +6,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
+
+#include "Platform/Unpack/PackageManifest.h"
+#include "Platform/Unpack/TOOLUnCompress.h"
 
 namespace Faults {
 
@@ -66,6 +68,20 @@ const char* FolderState::Name(Kind kind) {
 VersionFolderCheck::VersionFolderCheck(std::vector<uint8_t> publicKey, std::string appVersion)
     : publicKey_(std::move(publicKey)), appVersion_(std::move(appVersion)) {}
 
+namespace {
+
+std::string Hex(const Unpack::PackageManifest::Digest& digest) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const uint8_t byte : digest) {
+        hex.push_back(kHex[byte >> 4]);
+        hex.push_back(kHex[byte & 0x0F]);
+    }
+    return hex;
+}
+
+}  // namespace
+
 std::string VersionFolderCheck::Sha256Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -116,7 +132,7 @@ FolderState VersionFolderCheck::CheckFolder(const fs::path& persistentFolder) co
 
     // Every kept manifest must verify; each file's entry is the one of the newest listing it, and
     // the older entries tell a file left from an earlier version from a foreign one.
-    std::map<int, nlohmann::json> manifests;
+    std::map<int, Unpack::PackageManifest> manifests;
     const fs::path kept = folder / "_manifests";
     if (fs::is_directory(fs::symlink_status(kept, ec))) {
         for (const fs::directory_entry& entry : fs::directory_iterator(kept, ec)) {
@@ -130,12 +146,13 @@ FolderState VersionFolderCheck::CheckFolder(const fs::path& persistentFolder) co
             const std::string signature = ReadAll(fs::path(entry.path()).replace_extension(".sig"), &ok);
             if (!ok || !SignatureHolds(publicKey_, text, signature))
                 return Found(Kind::Unverified, "manifest does not verify: " + name, state);
-            nlohmann::json manifest = nlohmann::json::parse(text, nullptr, false);
-            if (manifest.is_discarded() || !manifest.contains("resourceVersion") ||
-                std::to_string(manifest["resourceVersion"].get<int64_t>()) != entry.path().stem().string())
+            // The launcher's and the unpack library's own reader.
+            Unpack::PackageManifest manifest;
+            if (manifest.Parse(text) != FC_OK)
+                return Found(Kind::Unverified, "manifest of another form: " + name, state);
+            if (std::to_string(manifest.ResourceVersion()) != entry.path().stem().string())
                 return Found(Kind::Unverified, "manifest names another version: " + name, state);
-            const int number = manifest["resourceVersion"].get<int>();
-            manifests[number] = std::move(manifest);
+            manifests[static_cast<int>(manifest.ResourceVersion())] = std::move(manifest);
         }
         for (const fs::directory_entry& entry : fs::directory_iterator(kept, ec)) {
             if (entry.path().extension() == ".sig" &&
@@ -153,9 +170,8 @@ FolderState VersionFolderCheck::CheckFolder(const fs::path& persistentFolder) co
     std::map<std::string, Listed> newest;
     std::map<std::string, std::set<std::string>> older;
     for (auto it = manifests.rbegin(); it != manifests.rend(); ++it) {
-        for (const nlohmann::json& file : it->second["files"]) {
-            const std::string name = file["name"].get<std::string>();
-            Listed listed{file["size"].get<uint64_t>(), file["sha256"].get<std::string>()};
+        for (const auto& [name, file] : it->second.Files()) {
+            const Listed listed{file.size, Hex(file.sha256)};
             if (newest.count(name) == 0) {
                 newest[name] = listed;
             } else {
