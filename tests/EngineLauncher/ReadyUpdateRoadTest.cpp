@@ -422,6 +422,36 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVe
              signedPackage(updateVerEntry, key).File("Update.ver", updateVer).WriteTo(p);
          },
          false, -21},
+        {"a manifest of another form",
+         [&](const fs::path& p) {
+             const std::string manifest = "{\"resourceVersion\":\"1005\",\"files\":[" + updateVerEntry + "]}";
+             TestPackage()
+                 .File("manifest.json", manifest)
+                 .File("manifest.sig", Sign(manifest, key))
+                 .File("Update.ver", updateVer)
+                 .WriteTo(p);
+         },
+         true, -24},
+        {"an entry the manifest does not list",
+         [&](const fs::path& p) {
+             signedPackage(updateVerEntry, key).File("Update.ver", updateVer).File("extra.bin", "x").WriteTo(p);
+         },
+         true, -25},
+        {"a file whose hash differs from the manifest's",
+         [&](const fs::path& p) {
+             signedPackage(updateVerEntry + "," + ManifestEntry("Data/a.bin", "right"), key)
+                 .File("Update.ver", updateVer)
+                 .File("Data/a.bin", "wrong")
+                 .WriteTo(p);
+         },
+         true, -26},
+        // The package verifies but brings no Update.ver: the staged folder keeps the installed
+        // version's, below the newest.
+        {"no Update.ver in the package",
+         [&](const fs::path& p) {
+             signedPackage(ManifestEntry("Data/a.bin", "new"), key).File("Data/a.bin", "new").WriteTo(p);
+         },
+         true, -10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
