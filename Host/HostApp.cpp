@@ -192,6 +192,9 @@ int HostApp::Main(int argc, char** argv) {
 
 int HostApp::Run(const std::filesystem::path& program, std::span<const std::string> args, std::ostream& out,
                  std::ostream& err) {
+    // A file-size limit makes a write fail with EFBIG, which the writer reports, instead of
+    // killing the host in the middle of a file.
+    ::signal(SIGXFSZ, SIG_IGN);
     std::string problem;
     std::optional<CommandLine> options = CommandLine::Parse(args, &problem);
     if (!options) {
@@ -260,9 +263,6 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         [&output](Engine::LogType type, std::string_view message) { output.LogLine(type, message); });
 
     PreloadUnpackLibrary(program);
-    // A file-size limit makes a write fail with EFBIG, which the writer reports, instead of
-    // killing the host in the middle of a file.
-    ::signal(SIGXFSZ, SIG_IGN);
     int status = RunEnding::kHandedOver;
     {
         DeviceJavaSide java(settings);

@@ -4,12 +4,17 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -222,6 +227,76 @@ TEST_F(HostProcessTest, AutoRetriesAFailingConfigurationTwiceThenGivesUpWithItsC
                                          r.base + "/clientCfg/700huawei: "))
             << lines[0];
         EXPECT_NE(lines[0].find(r.cause), std::string::npos) << lines[0];
+    }
+}
+
+// Runs `run` with the file-size limit lowered to `bytes` for the child it starts.
+template <class Run>
+HostProcess::Result WithFileSizeLimit(rlim_t bytes, Run run) {
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit lowered = previous;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    HostProcess::Result result = run();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    return result;
+}
+
+TEST_F(HostProcessTest, AnUnusableDataFolderIsFoundAtStartWithOneLineAndStatusEight) {
+    const std::filesystem::path data = folder.root / "data";
+    std::filesystem::path settings = folder.WriteSettings();
+    const std::vector<std::string> arguments = {"--settings", settings.string(), "--headless", "--auto"};
+    const bool root = ::geteuid() == 0;
+    // As root, modes do not stop a write: a read-only mount and a small file system show the
+    // cases instead; without root, the folder's mode and a file-size limit.
+    const auto mount = [&](const char* options) {
+        std::filesystem::create_directories(data);
+        return ::mount("tmpfs", data.c_str(), "tmpfs", 0, options) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> prepare;
+        std::function<HostProcess::Result()> run;
+        std::string problem;
+    };
+    const auto plain = [&] { return HostProcess::Run(arguments, folder.root); };
+    std::vector<Case> cases = {
+        {"a file-size limit", [] { return true; },
+         [&] { return WithFileSizeLimit(16 * 1024, plain); },
+         "cannot write " + (data / ".launcher.probe").string() + ": File too large"},
+    };
+    if (root) {
+        cases.push_back({"a read-only file system", [&] { return mount("size=1m") &&
+                                                             ::mount("tmpfs", data.c_str(), "tmpfs",
+                                                                     MS_REMOUNT | MS_RDONLY, "size=1m") == 0; },
+                         plain, "cannot lock it: .launcher.lock: Read-only file system"});
+        cases.push_back({"a full file system", [&] { return mount("size=16k"); }, plain,
+                         "cannot write " + (data / ".launcher.probe").string() + ": No space left on device"});
+    } else {
+        cases.push_back({"a read-only folder", [&] {
+                             std::filesystem::create_directories(data);
+                             std::filesystem::permissions(data, std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::owner_exec);
+                             return true;
+                         },
+                         plain, "cannot lock it: .launcher.lock: Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        if (!c.prepare()) {
+            ADD_FAILURE() << "cannot prepare the folder: " << std::strerror(errno);
+            continue;
+        }
+        HostProcess::Result run = c.run();
+        if (root) ::umount2(data.c_str(), MNT_DETACH);
+        std::filesystem::permissions(data, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+
+        EXPECT_EQ(run.status, 8) << run.out << run.err;
+        EXPECT_EQ(run.err, "launcher-host: the persistent-data folder " + data.string() + " is unusable: " +
+                               c.problem + "\n");
+        EXPECT_EQ(run.out, "");
     }
 }
 
