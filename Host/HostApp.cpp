@@ -209,7 +209,9 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
                                                                : DefaultSettings(program, options->demo);
     HostSettings settings;
     try {
-        settings = HostSettingsReader::Read(settingsFile);
+        std::optional<std::string> warning;
+        settings = HostSettingsReader::Read(settingsFile, &warning);
+        if (warning) err << *warning << '\n';
     } catch (const SettingsError& e) {
         err << e.what() << '\n';
         return SettingsError::kExitStatus;
