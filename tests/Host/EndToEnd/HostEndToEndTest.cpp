@@ -219,6 +219,13 @@ TEST_F(HostEndToEndTest, TheDemoDownloadsTheUpdateAndHandsOverToTheNewGame) {
         tips.front(), std::regex(R"(tip: 发现 \d+\.\d\d MB 的更新，是否立即下载？ \[确定\] \[退出\])")))
         << tips.front();
     EXPECT_FALSE(LinesStartingWith(run.out, "progress: ").empty()) << Describe(run);
+    // After the hand-over the screen is the game's: no more progress, step or tip lines.
+    const size_t edition = run.out.find("\ngame: edition=");
+    ASSERT_NE(edition, std::string::npos) << Describe(run);
+    for (const std::string& line : Lines(run.out.substr(edition + 1))) {
+        EXPECT_FALSE(line.starts_with("progress: ") || line.starts_with("step: ") || line.starts_with("tip: "))
+            << line;
+    }
 
     // The version folder holds the package's files and its kept manifest; the download is gone.
     const fs::path version = data_ / "Version";
