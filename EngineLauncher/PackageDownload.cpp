@@ -14,7 +14,9 @@
 #include <string>
 #include <system_error>
 
+#include "EngineLauncher/FailureCause.h"
 #include "Platform/Engine/LogText.h"
+#include "Platform/Net/NetSettings.h"
 #include "Platform/Net/HTTPRequest.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 
@@ -93,16 +95,20 @@ void PackageDownload::Start(const UpdateJob& job, Engine::MonoBehaviour* owner, 
     download->handlers = std::move(handlers);
 
     auto request = Net::HTTPRequest::Create(
-        job.url, [download](Net::HTTPRequest&, Net::HTTPResponse* response) {
+        job.url, [download](Net::HTTPRequest& request, Net::HTTPResponse* response) {
             if (download->failed) return;
             std::error_code ec;
             if (response == nullptr) {
+                FailureCause::Log(download->job.url,
+                                  FailureCause::OfStream(request, Net::NetSettings::Current().lowSpeedTimeSeconds));
                 download->Fail();
                 return;
             }
             if (!response->IsSuccess()) {
                 LogUtils::LogError(fmt::format("OnDownloadPackage Connect Error {0} ",
                                                Engine::LogText::Escape(response->Message())));
+                FailureCause::Log(download->job.url,
+                                  FailureCause::OfStream(request, Net::NetSettings::Current().lowSpeedTimeSeconds));
                 download->Fail();
                 return;
             }
@@ -150,6 +156,7 @@ void PackageDownload::Start(const UpdateJob& job, Engine::MonoBehaviour* owner, 
         state->failed = true;
         r.Abort();
         LogUtils::LogError("OnDownloadPackage Write Error " + Engine::LogText::Escape(problem));
+        FailureCause::Log("", FailureCause::OfFile("cannot write", state->job.path, problem));
         state->Fail();
     };
     request->StreamFragmentSize = kFragmentSize;

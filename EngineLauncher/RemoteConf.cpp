@@ -1,6 +1,9 @@
 #include "EngineLauncher/RemoteConf.h"
 
 #include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "EngineLauncher/LightJson.h"
 #include "Platform/Engine/StringFormat.h"
@@ -27,10 +30,22 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
+// Builds the result in a new string rather than replacing in place: an in-place replace that
+// shrinks the text moves its tail within one buffer, which g++ 12's optimiser reports as a
+// possible overlap (-Wrestrict) however the lengths are bounded.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+    std::size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::string replaced;
+    replaced.reserve(text.size());
+    std::size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        replaced.append(text, done, at - done);
+        replaced.append(to);
+        done = at + from.size();
     }
+    replaced.append(text, done, std::string::npos);
+    text = std::move(replaced);
 }
 
 // The window texts are written with escaped line breaks and HTML breaks; both show as newlines.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "Platform/Engine/TextUtil.h"
 
@@ -42,12 +45,22 @@ std::string_view TrimText(std::string_view text) {
     return text;
 }
 
+// Builds the result in a new string rather than replacing in place: an in-place replace that
+// shrinks the text moves its tail within one buffer, which g++ 12's optimiser reports as a
+// possible overlap (-Wrestrict).
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
+    size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::string replaced;
+    replaced.reserve(text.size());
+    size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        replaced.append(text, done, at - done);
+        replaced.append(to);
+        done = at + from.size();
     }
+    replaced.append(text, done, std::string::npos);
+    text = std::move(replaced);
 }
 
 }  // namespace

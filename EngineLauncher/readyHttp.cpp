@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "EngineLauncher/FailureCause.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/Player.h"
@@ -88,12 +89,14 @@ void ready::AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onS
     Guarded([&] {
         // Not done: the time-out ran out on the engine's clock first.
         if (!request.isDone() || !request.error().empty()) {
+            FailureCause::Log(request.url(), FailureCause::OfRequest(request, request.timeout));
             if (onFailure) onFailure();
         } else if (Net::DownloadHandler* handler = request.downloadHandler();
                    handler != nullptr && !handler->data().empty()) {
             if (onSuccess) onSuccess(handler->data(), ServerDate(request.GetResponseHeader("DATE")));
-        } else if (onFailure) {
-            onFailure();
+        } else {
+            FailureCause::Log(request.url(), FailureCause::OfRequest(request, request.timeout));
+            if (onFailure) onFailure();
         }
     });
 }

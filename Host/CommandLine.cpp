@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "Host/RunEnding.h"
+
 namespace Host {
 
 namespace {
@@ -10,12 +12,21 @@ constexpr std::array<std::string_view, 3> kEvents = {"tip", "download-50", "hand
 
 }  // namespace
 
+std::string CommandLine::Help() { return std::string(kUsage) + std::string(RunEnding::kTable); }
+
 std::optional<CommandLine> CommandLine::Parse(std::span<const std::string> args, std::string* problem) {
     CommandLine line;
     auto fail = [&](std::string reason) -> std::optional<CommandLine> {
         if (problem != nullptr) *problem = std::move(reason);
         return std::nullopt;
     };
+    // Asked for help, the user gets it, whatever else the line holds.
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            line.help = true;
+            return line;
+        }
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string* {

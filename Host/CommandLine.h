@@ -1,6 +1,7 @@
 #pragma once
 
 // The host's command line:
+//   launcher-host --help
 //   launcher-host [--settings FILE] [--headless] [--auto] [--screenshot FILE]
 //                 [--screenshot-on EVENT=FILE]... [--demo] [--demo-maintenance] [--demo-notice]
 //                 [--demo-forced-update] [--demo-failing-host]
@@ -23,9 +24,12 @@ struct CommandLine {
         "usage: launcher-host [--settings FILE] [--headless] [--auto] [--screenshot FILE] "
         "[--screenshot-on EVENT=FILE]... [--demo] [--demo-maintenance] [--demo-notice] "
         "[--demo-forced-update] [--demo-failing-host]\n"
+        "       launcher-host --help\n"
         "  EVENT: tip, download-50, hand-over\n"
-        "exit status: 0 quit or handed over, 1 usage or other start failure, 2 settings, "
-        "7 another launcher-host holds the persistent-data folder, 128+N stopped by signal N\n";
+        "  --auto answers the tips by itself: it retries a failure after 1 s, then 2 s, gives up at\n"
+        "  the third, and never presses the repair\n";
+    // The usage with the table of exit statuses, as --help prints it.
+    static std::string Help();
 
     struct ScreenshotOn {
         std::string event;
@@ -43,6 +47,8 @@ struct CommandLine {
     bool demoNotice = false;
     bool demoForcedUpdate = false;
     bool demoFailingHost = false;
+    // --help (or -h): print the usage and exit with 0, whatever else is given.
+    bool help = false;
 
     // The arguments after the program's name. nullopt, with the reason, for an unknown option, a
     // missing value or an unknown event.

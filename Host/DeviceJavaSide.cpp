@@ -20,6 +20,8 @@ DeviceJavaSide::DeviceJavaSide(const HostSettings& settings)
     backend_->RegisterClass(buildVersion_);
 }
 
+int DeviceJavaSide::storeJumps() const { return utilInterface_->storeJumps(); }
+
 DeviceJavaSide::~DeviceJavaSide() {
     backend_->UnregisterClass(utilInterface_);
     backend_->UnregisterClass(sdkWrapper_);

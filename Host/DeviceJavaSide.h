@@ -27,6 +27,8 @@ public:
     DeviceJavaSide& operator=(const DeviceJavaSide&) = delete;
 
     Java::InProcessJavaBackend& backend() const { return *backend_; }
+    // How often the launcher sent the player to the app store (the utility interface's jump).
+    int storeJumps() const;
 
 private:
     std::shared_ptr<Java::InProcessJavaBackend> backend_;

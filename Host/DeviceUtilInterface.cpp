@@ -86,6 +86,7 @@ Java::InProcessJavaAnswer DeviceUtilInterface::Invoke(const Java::InProcessJavaO
         return Java::ToJavaValue(path ? LoadFile(*path) : std::optional<Java::ByteArray>());
     }
     if (method == CI::kJumpToAppStoreMethod) {
+        ++storeJumps_;
         Engine::Debug::Log(fmt::format("JumpToAppStore \"{}\" \"{}\"",
                                        Engine::LogText::Escape(TextArg(args, 0).value_or("")),
                                        Engine::LogText::Escape(TextArg(args, 1).value_or(""))));

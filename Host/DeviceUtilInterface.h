@@ -31,6 +31,9 @@ public:
                                      std::span<const Java::JavaValue> args, Java::JavaType result) override;
     Java::InProcessJavaAnswer ReadStaticField(const std::string& field, Java::JavaType type) const override;
 
+    // How often "JumpToAppStore" was called: the host's exit status tells the store road apart.
+    int storeJumps() const { return storeJumps_; }
+
     // The bytes "LoadFile" answers for this path, or nullopt.
     std::optional<Java::ByteArray> LoadFile(const std::string& path) const;
 
@@ -41,6 +44,7 @@ private:
     int platformCode_;
     std::string loadFileFolder_;
     std::shared_ptr<DeviceJavaObject> instance_;
+    int storeJumps_ = 0;
 };
 
 }  // namespace Host

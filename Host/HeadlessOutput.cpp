@@ -13,12 +13,26 @@ HeadlessOutput::HeadlessOutput(std::ostream& out, bool terminal, bool showTexts)
 
 void HeadlessOutput::LogLine(Engine::LogType type, std::string_view message) {
     std::lock_guard lock(mutex_);
+    constexpr std::string_view kCause = "cause: ";
+    if (message.starts_with(kCause)) lastCause_ = std::string(message.substr(kCause.size()));
+    if (type == Engine::LogType::Error) lastError_ = std::string(message);
     WriteLine("[" + std::string(Engine::LogTypeName(type)) + "] " + std::string(message));
+}
+
+std::string HeadlessOutput::LastCause() {
+    std::lock_guard lock(mutex_);
+    return lastCause_.empty() ? lastError_ : lastCause_;
+}
+
+void HeadlessOutput::Ending(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    WriteLine(line);
 }
 
 void HeadlessOutput::Show(const LauncherView& view) {
     if (!showTexts_) return;
     std::lock_guard lock(mutex_);
+    if (handedOver_) return;
     if (view.step != step_) {
         step_ = view.step;
         // The download's step text changes with every fragment: it is written once a tenth.
@@ -80,6 +94,7 @@ std::optional<std::string> HeadlessOutput::HandOverLine(const std::string& lastC
 
 void HeadlessOutput::HandOver(const std::string& line) {
     std::lock_guard lock(mutex_);
+    handedOver_ = true;
     WriteLine(line);
 }
 

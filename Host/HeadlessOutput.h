@@ -8,6 +8,9 @@
 //   maintenance: <text> [<button>]        notice: <text> [<button>]
 //   hand-over: resVersion=<n> platform=<n> launch=<launch string> server=<server info>
 //   game: edition=<the handed-over module's edition>
+// After the hand-over the launcher's screen belongs to the game: nothing more of it is written,
+// only log lines. A log line whose text begins with "cause: " is the launcher's one line on why
+// a step failed; the last one is kept for the host's closing line.
 // On a terminal the progress is one line redrawn in place with '\r'; otherwise it is written as
 // a line each time it reaches another tenth. The download's step text, which changes with every
 // fragment, is written each time the download reaches another tenth. Texts are escaped, so a text cannot
@@ -43,6 +46,11 @@ public:
     // 701;launch=...;server=...;calls=1"); nullopt when the record is not of that form.
     static std::optional<std::string> HandOverLine(const std::string& lastCall);
     void HandOver(const std::string& line);
+    // A line of the host's own about how the run ends.
+    void Ending(const std::string& line);
+    // The text of the last "cause: " log line, without that prefix; the last error line when no
+    // such line came; empty when neither did.
+    std::string LastCause();
     // The line after the hand-over that names the edition of the module handed over to, so that
     // a run shows which build of the game it ran.
     static std::string EditionLine(const std::string& edition);
@@ -58,6 +66,9 @@ private:
     bool terminal_;
     bool showTexts_;
     bool progressOpen_ = false;
+    bool handedOver_ = false;
+    std::string lastCause_;
+    std::string lastError_;
     std::optional<std::string> step_;
     std::optional<std::string> tip_;
     std::optional<std::string> progress_;

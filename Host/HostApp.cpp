@@ -26,6 +26,9 @@
 #include "Host/HostSettingsReader.h"
 #include "Host/HostSetup.h"
 #include "Host/LauncherView.h"
+#include "Host/RunEnding.h"
+#include "Host/DataFolderProbe.h"
+#include "Host/TipKinds.h"
 #include "Host/SettingsError.h"
 #include "Host/TipAnswerer.h"
 #include "Platform/Analytics/AnalyticsClient.h"
@@ -189,17 +192,26 @@ int HostApp::Main(int argc, char** argv) {
 
 int HostApp::Run(const std::filesystem::path& program, std::span<const std::string> args, std::ostream& out,
                  std::ostream& err) {
+    // A file-size limit makes a write fail with EFBIG, which the writer reports, instead of
+    // killing the host in the middle of a file.
+    ::signal(SIGXFSZ, SIG_IGN);
     std::string problem;
     std::optional<CommandLine> options = CommandLine::Parse(args, &problem);
     if (!options) {
         err << "launcher-host: " << problem << '\n' << CommandLine::kUsage;
-        return 1;
+        return RunEnding::kUsage;
+    }
+    if (options->help) {
+        out << CommandLine::Help() << std::flush;
+        return 0;
     }
     std::filesystem::path settingsFile = options->settingsFile ? std::filesystem::path(*options->settingsFile)
                                                                : DefaultSettings(program, options->demo);
     HostSettings settings;
     try {
-        settings = HostSettingsReader::Read(settingsFile);
+        std::optional<std::string> warning;
+        settings = HostSettingsReader::Read(settingsFile, &warning);
+        if (warning) err << *warning << '\n';
     } catch (const SettingsError& e) {
         err << e.what() << '\n';
         return SettingsError::kExitStatus;
@@ -215,9 +227,17 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
                 << (folderLock.holderPid > 0 ? std::to_string(folderLock.holderPid) : "unknown") << ")\n";
             return DataFolderLock::kHeldExitStatus;
         }
-        err << "launcher-host: cannot lock the persistent-data folder " << folder << ": " << folderLock.problem
-            << '\n';
-        return 1;
+        err << "launcher-host: the persistent-data folder " << folder << " is unusable: cannot lock it: "
+            << folderLock.problem << '\n';
+        return RunEnding::kDataFolderUnusable;
+    }
+    // A folder the launcher cannot write to would fail later in many places at once (the
+    // preferences, the analytics file, the download), each with a misleading line: it is found
+    // here, with the system's reason.
+    if (std::optional<std::string> unusable = DataFolderProbe::Problem(settings.app.persistentDataPath)) {
+        err << "launcher-host: the persistent-data folder "
+            << Engine::LogText::Escape(settings.app.persistentDataPath) << " is unusable: " << *unusable << '\n';
+        return RunEnding::kDataFolderUnusable;
     }
     std::unique_ptr<DemoSession> demo;
     if (options->demo) {
@@ -245,9 +265,20 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         [&output](Engine::LogType type, std::string_view message) { output.LogLine(type, message); });
 
     PreloadUnpackLibrary(program);
-    int status = 0;
+    int status = RunEnding::kHandedOver;
     {
         DeviceJavaSide java(settings);
+        RunEnding ending;
+        // The store road's other end on the desktop: a page opened for the newer app.
+        Engine::Application::UrlOpener opener;
+        opener = Engine::Application::SetUrlOpener([&ending, &opener](const std::string& url) {
+            ending.StoreOpened();
+            if (opener) {
+                opener(url);
+            } else {
+                Engine::Application::OpenWithDesktopHandler(url);
+            }
+        });
         FirstScene::Register(settings.imagesFolder);
         ThirdParty::PlayerPrefs::RegisterStartup();
         Velkin::StartupHooks::Register();
@@ -263,13 +294,21 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
         StopSignals signals;
         auto last = std::chrono::steady_clock::now();
         auto next = last;
-        while (!Engine::Application::IsQuitRequested()) {
-            if (stopSignal != 0) {
-                status = 128 + stopSignal;
+        const auto started = last;
+        bool ended = false;
+        while (true) {
+            if (Engine::Application::IsQuitRequested()) {
+                status = handedOverAt ? RunEnding::kHandedOver : ending.QuitStatus();
                 break;
             }
+            if (stopSignal != 0) {
+                status = RunEnding::kSignalBase + stopSignal;
+                break;
+            }
+            if (ended) break;
             if (display && !display->PumpEvents()) {
                 Engine::Application::Quit();
+                status = handedOverAt ? RunEnding::kHandedOver : RunEnding::kPlayerQuit;
                 break;
             }
             auto now = std::chrono::steady_clock::now();
@@ -289,7 +328,29 @@ int HostApp::Run(const std::filesystem::path& program, std::span<const std::stri
                     downloadHalf = true;
                     shots.Happened("download-50", display.get());
                 }
-                if (options->autoAnswer) answerer.Watch(view);
+                const TipKinds::Kind kind = view.tipShown ? TipKinds::Of(*launcher).KindOf(view) : TipKinds::None;
+                ending.Observe(kind);
+                if (java.storeJumps() > 0) ending.StoreOpened();
+                if (options->autoAnswer && !handedOverAt) {
+                    const double seconds = std::chrono::duration<double>(now - started).count();
+                    const TipAnswerer::Answer answer = answerer.Watch(view, kind, seconds);
+                    if (answer.outcome == TipAnswerer::Outcome::GaveUp) {
+                        const std::string cause = output.LastCause();
+                        const std::string line = "launcher-host: --auto gives up at " +
+                                                 Engine::LogText::Escape(answer.reason) + "; the last cause: " +
+                                                 (cause.empty() ? std::string("none logged") : cause);
+                        output.Ending(line);
+                        err << line << '\n';
+                        status = RunEnding::kGaveUp;
+                        ended = true;
+                    }
+                }
+                // Sent to the store, a script's run is over: the tip stays up for a player who
+                // comes back, and answering it again would only open the store again.
+                if (options->autoAnswer && ending.storeOpened() && !ended && !handedOverAt) {
+                    status = RunEnding::kSentToStore;
+                    ended = true;
+                }
             }
             std::string call = GameLastCall();
             if (!call.empty() && call != handOverCall) {

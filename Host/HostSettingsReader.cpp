@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -10,12 +12,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "EngineLauncher/LauncherSettings.h"
 #include "Host/SettingsError.h"
 #include "Platform/Crypto/Base64.h"
 #include "Platform/Engine/CultureInfo.h"
 #include "Platform/Engine/JsonReader.h"
+#include "Platform/Engine/LogText.h"
 
 namespace Host {
 
@@ -256,19 +260,63 @@ void ReadJava(const Walker& walker, HostSettings& settings) {
     }
 }
 
+// Every member the reader knows: objects it walks into and the settings below them (arrays and
+// plain values are leaves).
+constexpr std::array<std::string_view, 7> kKnownObjects = {"app", "app.screen", "folders", "urls",
+                                                           "cipher", "scrambler", "java"};
+constexpr std::array<std::string_view, 30> kKnownLeaves = {
+    "app.version",        "app.platform",          "app.language",      "app.reachability",
+    "app.screen.width",   "app.screen.height",     "app.deviceModel",   "folders.persistentData",
+    "folders.streamingAssets", "folders.resources", "folders.images",   "folders.loadFile",
+    "urls.conf",          "urls.confChannel",      "urls.update",       "caBundle",
+    "cipher.key",         "cipher.iv",             "packagePublicKey",  "scrambler.key",
+    "scrambler.keyBoundary", "scrambler.headKey",  "scrambler.headEnd", "scrambler.windows",
+    "timeZone",           "culture",               "java.channel",      "java.variant",
+    "java.distro",        "java.features"};
+
+template <size_t N>
+bool Listed(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void FindUnknown(const Json& node, const std::string& prefix, std::vector<std::string>& unknown) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string path = prefix.empty() ? it.key() : prefix + "." + it.key();
+        if (Listed(kKnownObjects, path) && it->is_object()) {
+            FindUnknown(*it, path, unknown);
+        } else if (!Listed(kKnownLeaves, path) && !Listed(kKnownObjects, path)) {
+            unknown.push_back(path);
+        }
+    }
+}
+
+std::string SystemWords(int error) { return std::error_code(error, std::generic_category()).message(); }
+
 }  // namespace
 
-HostSettings HostSettingsReader::Read(const std::filesystem::path& file) {
+HostSettings HostSettingsReader::Read(const std::filesystem::path& file, std::optional<std::string>* warning) {
+    // Told apart, as the user's fix differs: a folder named in place of the file, a file that is
+    // not there, one that is there but cannot be read.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (std::filesystem::is_directory(status)) throw SettingsError(file, "is a folder, not a settings file");
+    if (status.type() == std::filesystem::file_type::not_found) {
+        throw SettingsError(file, "does not exist (" + SystemWords(ENOENT) + ")");
+    }
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw SettingsError(file, "cannot be read");
+    if (!in) {
+        const int reason = errno != 0 ? errno : (error ? error.value() : EIO);
+        throw SettingsError(file, "cannot be read (" + SystemWords(reason) + ")");
+    }
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) throw SettingsError(file, "cannot be read");
-    return Parse(text.str(), file);
+    if (in.bad()) throw SettingsError(file, "cannot be read (" + SystemWords(errno != 0 ? errno : EIO) + ")");
+    return Parse(text.str(), file, true, warning);
 }
 
 HostSettings HostSettingsReader::Parse(std::string_view text, const std::filesystem::path& file,
-                                       bool makeFolders) {
+                                       bool makeFolders, std::optional<std::string>* warning) {
     if (Engine::JsonReader::FindTooDeep(text, kMaxDepth)) {
         throw SettingsError(file, fmt::format("is nested deeper than {} levels", kMaxDepth));
     }
@@ -293,6 +341,15 @@ HostSettings HostSettingsReader::Parse(std::string_view text, const std::filesys
         walker.Fail("culture", "must name a known culture (\"zh-CN\", \"en-US\", ...)");
     }
     ReadJava(walker, settings);
+    std::vector<std::string> unknown;
+    FindUnknown(*document, "", unknown);
+    if (warning != nullptr && !unknown.empty()) {
+        std::string line = "launcher-host: " + Engine::LogText::Escape(file.string()) + ": unknown settings, ignored:";
+        for (size_t i = 0; i < unknown.size(); ++i) {
+            line += (i == 0 ? " \"" : ", \"") + Engine::LogText::Escape(unknown[i]) + "\"";
+        }
+        *warning = line;
+    }
     return settings;
 }
 

@@ -67,7 +67,9 @@ LauncherView LauncherView::Of(const ready& launcher) {
         AddButton(launcher.btnEnterGame, view.buttons);
         AddButton(launcher.btnFixClient, view.buttons);
         view.tipShown = !view.buttons.empty();
+        view.repairButtons = view.tipShown;
     }
+    view.updateFailed = launcher.UpdateState().step == UpdateRoad::Step::Failed;
     return view;
 }
 

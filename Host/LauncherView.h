@@ -32,6 +32,10 @@ struct LauncherView {
     bool tipShown = false;
     std::string tipText;
     std::vector<Button> buttons;
+    // No tip window, but the enter-game and repair buttons the third update failure shows.
+    bool repairButtons = false;
+    // The resource update stands failed (its retry tip is up, or the buttons above).
+    bool updateFailed = false;
     // The loading bar's percent text, when it is shown.
     std::optional<std::string> progress;
     // The download's share (0 to 100) while the update downloads.

@@ -99,6 +99,12 @@ void UpdatePackageWriter::AddFolder(const std::filesystem::path& root) {
     }
 }
 
+std::optional<std::filesystem::path> UpdatePackageWriter::SourceOf(const std::string& name) const {
+    const auto found = files_.find(name);
+    if (found == files_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::string UpdatePackageWriter::Manifest() const {
     std::string text = "{\"resourceVersion\":" + std::to_string(resourceVersion_) + ",\"files\":[";
     bool first = true;

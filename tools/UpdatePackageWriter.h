@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Tools {
@@ -36,6 +37,8 @@ public:
 
     void AddFile(const std::string& name, const std::filesystem::path& source);
     void AddFolder(const std::filesystem::path& root);
+    // The file added under `name`, if any.
+    std::optional<std::filesystem::path> SourceOf(const std::string& name) const;
 
     // The manifest's text for the files added so far (hashes each file).
     std::string Manifest() const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -208,8 +209,14 @@ std::string CurlTransfer::failureText() const {
     if (downgradeRefused_) return "A redirect from https to http was refused";
     if (statusLineRefused_) return "The server's status line is malformed";
     if (result_ == CURLE_OK) return {};
-    if (errorBuffer_[0] != '\0') return errorBuffer_;
-    return curl_easy_strerror(result_);
+    std::string text = errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : curl_easy_strerror(result_);
+    // libcurl's words for a failed connect do not say why; the system's do ("Connection refused").
+    long osError = 0;
+    if (result_ == CURLE_COULDNT_CONNECT && curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &osError) == CURLE_OK &&
+        osError != 0) {
+        text += std::string(" (") + std::strerror(static_cast<int>(osError)) + ")";
+    }
+    return text;
 }
 
 std::optional<std::string> CurlTransfer::Header(std::string_view name) const {

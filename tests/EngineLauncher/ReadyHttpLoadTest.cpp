@@ -72,6 +72,9 @@ TEST_F(ReadyHttpLoadTest, EveryRequestOfAMixedLoadIsAnsweredOnceAndRightAndNothi
         ASSERT_EQ(warmUp.Faults(), std::vector<std::string>{});
     }
     ReadyHttpLoad load(*launcher, *host, certificates, kRequests, kInFlight);
+    // The test's own record of the log (each failed request logs its cause line) is not the
+    // client's heap: it is emptied before both figures.
+    log.Clear();
     const size_t descriptorsBefore = OpenDescriptors();
     const size_t heapBefore = HeapInUse();
 
@@ -80,6 +83,8 @@ TEST_F(ReadyHttpLoadTest, EveryRequestOfAMixedLoadIsAnsweredOnceAndRightAndNothi
     ASSERT_TRUE(load.Settle());
     load.StopServer();
 
+    const int causeLines = log.Count(Engine::LogType::Warning, "cause: GET ");
+    log.Clear();
     const size_t descriptorsAfter = OpenDescriptors();
     const size_t heapAfter = HeapInUse();
     EXPECT_EQ(load.Faults(), std::vector<std::string>{});
@@ -91,6 +96,13 @@ TEST_F(ReadyHttpLoadTest, EveryRequestOfAMixedLoadIsAnsweredOnceAndRightAndNothi
         EXPECT_EQ(load.Requests(k), kRequests / 100 * ReadyHttpLoad::kShares[static_cast<size_t>(kind)]);
         EXPECT_EQ(load.Successes(k), ReadyHttpLoad::Succeeds(k) ? load.Requests(k) : 0);
     }
+    // One cause line for each request that failed.
+    int failures = 0;
+    for (int kind = 0; kind < ReadyHttpLoad::kKinds; ++kind) {
+        const auto k = static_cast<ReadyHttpLoad::Kind>(kind);
+        failures += load.Requests(k) - load.Successes(k);
+    }
+    EXPECT_EQ(causeLines, failures);
     EXPECT_EQ(descriptorsAfter, descriptorsBefore);
 #if !defined(__SANITIZE_ADDRESS__)
     // Both figures are taken with no server running, so they hold the client's side alone. A leak

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -352,6 +356,49 @@ TEST_F(ReadyHttpTest, AFallbackThatNeverAnswersFailsAtItsThirtySeconds) {
     EXPECT_EQ(heard.successes, 0);
     EXPECT_EQ(heard.failures, 1);
     ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+}
+
+// A loopback port with nobody listening: bound by the system, then let go.
+int RefusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ReadyHttpTest, EachFailureLogsOneLineWithItsCause) {
+    TestSupport::TestHttpsServer notYetValid(certificates, TestSupport::TestHttpsServer::Certificate::NotYetValid);
+    notYetValid.SetRoute("/cfg", TestRoute::Answer(200, "{}"));
+    server->SetRoute("/broken", TestRoute::Answer(500, "broken"));
+    server->SetRouteSequence("/silent", {TestRoute::Answer(404), TestRoute::Silent()});
+    const std::string refused = "https://127.0.0.1:" + std::to_string(RefusedPort()) + "/cfg";
+    const struct {
+        const char* what;
+        std::string url;
+        std::string cause;
+    } rows[] = {
+        {"a refused connection", refused, "(Connection refused)"},
+        {"an HTTP 500", server->Url("/broken"), "HTTP status 500 (HTTP/1.1 500 Internal Server Error)"},
+        {"no answer", server->Url("/silent"), "no answer within 30 s"},
+        {"a certificate not valid yet", notYetValid.Url("/cfg"),
+         "certificate is not yet valid; this machine's clock reads "},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        log.Clear();
+        Heard heard;
+        Get(host, r.url, heard);
+        ASSERT_TRUE(TestSupport::StepUntil([&] { return heard.failures > 0; }, 20, 1.0));
+        EXPECT_EQ(log.Count(Engine::LogType::Warning, "cause: "), 1);
+        EXPECT_EQ(log.Count(Engine::LogType::Warning, "cause: GET " + r.url + ": "), 1);
+        EXPECT_EQ(log.Count(Engine::LogType::Warning, r.cause), 1) << ::testing::PrintToString(log.Entries().size());
+        ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
+    }
 }
 
 class RetryHttpGetTest : public ReadyHttpTest {

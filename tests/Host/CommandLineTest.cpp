@@ -80,4 +80,27 @@ TEST(CommandLineTest, ALineThatCannotBeRunNamesWhy) {
     }
 }
 
+TEST(CommandLineTest, HelpIsAskedForWhateverElseTheLineHolds) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--demo", "--help"}, {"--window", "--help"},
+          {"--settings", "--help"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::optional<CommandLine> line = Parse(args);
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->help);
+    }
+    EXPECT_FALSE(Parse({"--demo"})->help);
+}
+
+TEST(CommandLineTest, TheHelpListsEveryExitStatus) {
+    const std::string help = CommandLine::Help();
+    EXPECT_TRUE(help.starts_with("usage: launcher-host [--settings FILE]")) << help;
+    for (const char* line : {"\n  0        the game took the hand-over\n", "\n  3        the player quit",
+                             "\n  4        the repair ended the run", "\n  5        the app sent the player to the store",
+                             "\n  6        --auto gave up", "\n  7        another launcher-host holds",
+                             "\n  8        the persistent-data folder is unusable", "\n  128+N    stopped by signal N"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+    }
+}
+
 }  // namespace

@@ -166,6 +166,36 @@ TEST(HeadlessOutputTest, TheHandOverLineCarriesTheFourValuesTheGameRecorded) {
     }
 }
 
+TEST(HeadlessOutputTest, AfterTheHandOverOnlyLogLinesAreWritten) {
+    for (bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "a terminal" : "a file");
+        std::ostringstream out;
+        HeadlessOutput output(out, terminal, true);
+        output.Show(Progress("90.0%"));
+        output.HandOver("hand-over: resVersion=1 platform=2 launch=x server=y");
+        output.HandOver("game: edition=2");
+        const std::string handedOver = out.str();
+        LauncherView later = Progress("100.0%");
+        later.step = "Loading";
+        output.Show(later);
+        output.Show(Tip("Quit?", {"Yes"}));
+        output.LogLine(Engine::LogType::Log, "the game's own line");
+        output.Finish();
+        EXPECT_EQ(out.str(), handedOver + "[Info] the game's own line\n");
+    }
+}
+
+TEST(HeadlessOutputTest, TheLastCauseLineIsKeptElseTheLastError) {
+    std::ostringstream out;
+    HeadlessOutput output(out, false, true);
+    EXPECT_EQ(output.LastCause(), "");
+    output.LogLine(Engine::LogType::Error, "Assembly Is Null");
+    EXPECT_EQ(output.LastCause(), "Assembly Is Null");
+    output.LogLine(Engine::LogType::Warning, "cause: GET https://a/b: HTTP status 500");
+    output.LogLine(Engine::LogType::Error, "LoadConf Error URL https://a/b");
+    EXPECT_EQ(output.LastCause(), "GET https://a/b: HTTP status 500");
+}
+
 TEST(HeadlessOutputTest, TheEditionLineNamesTheModuleEscaped) {
     EXPECT_EQ(HeadlessOutput::EditionLine("2"), "game: edition=2");
     EXPECT_EQ(HeadlessOutput::EditionLine(""), "game: edition=");

@@ -1,12 +1,23 @@
 // The host program as a user runs it: a process reading its settings, running the boot flow
 // headless against a configuration and content host on loopback, to the game's hand-over.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "tests/Host/HostFolder.h"
 #include "tests/Host/HostProcess.h"
@@ -14,6 +25,19 @@
 #include "tests/support/Net/TestHttpsServer.h"
 
 namespace {
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 using TestSupport::HostFolder;
 using TestSupport::HostProcess;
@@ -118,19 +142,162 @@ TEST_F(HostProcessTest, AnUpdateIsAskedForDownloadedUnpackedAndHandedOver) {
     EXPECT_TRUE(std::filesystem::exists(folder.root / "data/Version/android/clr/eg1.bin"));
 }
 
-TEST_F(HostProcessTest, AnAppThatQuitsEndsWithZero) {
-    // The general build without its game: the load fails, and --auto answers the tip with its
-    // first button, the repair, which wipes the app's state and quits.
+TEST_F(HostProcessTest, AGameLoadThatOnlyTheRepairGetsPastEndsAutoWithoutTheRepair) {
+    // The general build without its game: the load fails, and its tip offers the repair (its
+    // first button) or quit. --auto never repairs: it gives up at once with its status and line.
     folder.settings["app"]["platform"] = 100;
     std::filesystem::remove_all(folder.root / "streaming/android");
+    folder.WriteFile("data/Version/Update.ver", std::string(HostFolder::kAppVersion) + ",1003");
     std::filesystem::path settings = folder.WriteSettings();
 
     HostProcess::Result run =
         HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
 
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, 6) << run.out << run.err;
     EXPECT_NE(run.out.find("\ntip: Update failed [Yes] [Quit]\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err,
+              "launcher-host: --auto gives up at only the repair leads on from \"Update failed [Yes] [Quit]\", "
+              "and --auto never repairs; the last cause: Assembly ThirdParty bytes Is Null!\n");
+    // The repair's question never came, and what it would have deleted is still there.
+    EXPECT_EQ(run.out.find("tip: Repair"), std::string::npos) << run.out;
+    EXPECT_EQ(folder.Read("data/Version/Update.ver"), std::string(HostFolder::kAppVersion) + ",1003");
     EXPECT_EQ(run.out.find("hand-over:"), std::string::npos) << run.out;
+}
+
+// A loopback port with nobody listening: bound by the system, then let go.
+int RefusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(HostProcessTest, AutoRetriesAFailingConfigurationTwiceThenGivesUpWithItsCause) {
+    const std::string refused = "https://127.0.0.1:" + std::to_string(RefusedPort());
+    TestSupport::TestHttpsServer notYetValid(certificates, TestSupport::TestHttpsServer::Certificate::NotYetValid);
+    server->SetRoute("/clientCfg/700huawei", TestRoute::Answer(500, "broken"));
+    const struct {
+        const char* what;
+        std::string base;
+        std::string cause;
+    } rows[] = {
+        {"a refused port", refused, "(Connection refused)"},
+        {"an HTTP 500", server->Url(""), ": HTTP status 500 (HTTP/1.1 500 Internal Server Error)"},
+        {"a certificate not valid yet", notYetValid.Url(""),
+         "certificate is not yet valid; this machine's clock reads "},
+    };
+    const std::string tip = "tip: 无法连接配置服务器（错误码 0），是否重试？ [确定]\n";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        // The launcher's own strings, whose tip texts stay as they are.
+        folder.WriteFile("resources/UIString.txt",
+                         "Yes_3=确定\nLoadConfFail_3=无法连接配置服务器（错误码 {0}），是否重试？\n");
+        folder.settings["urls"] = {{"conf", r.base + "/clientCfg/{0}"},
+                                   {"confChannel", r.base + "/clientCfg/{0}{1}"},
+                                   {"update", r.base + "/Res"}};
+        std::filesystem::path settings = folder.WriteSettings();
+        const int hitsBefore = server->Hits("/clientCfg/700huawei");
+
+        HostProcess::Result run =
+            HostProcess::Run({"--settings", settings.string(), "--headless", "--auto"}, folder.root);
+
+        EXPECT_EQ(run.status, 6) << run.out << run.err;
+        // Three tries, each the streaming attempt and its fallback, each failure with one cause line.
+        EXPECT_EQ(Occurrences(run.out, "\n" + tip), 3) << run.out;
+        EXPECT_EQ(Occurrences(run.out, "\n[Error] LoadConf Error URL "), 3) << run.out;
+        EXPECT_EQ(Occurrences(run.out, "\n[Warning] cause: GET " + r.base + "/clientCfg/700huawei: "), 3)
+            << run.out;
+        int causes = 0;
+        for (const std::string& line : Lines(run.out)) {
+            if (line.starts_with("[Warning] cause: ") && line.find(r.cause) != std::string::npos) ++causes;
+        }
+        EXPECT_EQ(causes, 3) << run.out;
+        if (r.base == server->Url("")) {
+            EXPECT_EQ(server->Hits("/clientCfg/700huawei") - hitsBefore, 6);
+        }
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_TRUE(lines[0].starts_with("launcher-host: --auto gives up at failure 3 of 3: "
+                                         "\"无法连接配置服务器（错误码 0），是否重试？ [确定]\"; the last cause: GET " +
+                                         r.base + "/clientCfg/700huawei: "))
+            << lines[0];
+        EXPECT_NE(lines[0].find(r.cause), std::string::npos) << lines[0];
+    }
+}
+
+// Runs `run` with the file-size limit lowered to `bytes` for the child it starts.
+template <class Run>
+HostProcess::Result WithFileSizeLimit(rlim_t bytes, Run run) {
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit lowered = previous;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    HostProcess::Result result = run();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    return result;
+}
+
+TEST_F(HostProcessTest, AnUnusableDataFolderIsFoundAtStartWithOneLineAndStatusEight) {
+    const std::filesystem::path data = folder.root / "data";
+    std::filesystem::path settings = folder.WriteSettings();
+    const std::vector<std::string> arguments = {"--settings", settings.string(), "--headless", "--auto"};
+    const bool root = ::geteuid() == 0;
+    // As root, modes do not stop a write: a read-only mount and a small file system show the
+    // cases instead; without root, the folder's mode and a file-size limit.
+    const auto mount = [&](const char* options) {
+        std::filesystem::create_directories(data);
+        return ::mount("tmpfs", data.c_str(), "tmpfs", 0, options) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> prepare;
+        std::function<HostProcess::Result()> run;
+        std::string problem;
+    };
+    const auto plain = [&] { return HostProcess::Run(arguments, folder.root); };
+    std::vector<Case> cases = {
+        {"a file-size limit", [] { return true; },
+         [&] { return WithFileSizeLimit(16 * 1024, plain); },
+         "cannot write " + (data / ".launcher.probe").string() + ": File too large"},
+    };
+    if (root) {
+        cases.push_back({"a read-only file system", [&] { return mount("size=1m") &&
+                                                             ::mount("tmpfs", data.c_str(), "tmpfs",
+                                                                     MS_REMOUNT | MS_RDONLY, "size=1m") == 0; },
+                         plain, "cannot lock it: .launcher.lock: Read-only file system"});
+        cases.push_back({"a full file system", [&] { return mount("size=16k"); }, plain,
+                         "cannot write " + (data / ".launcher.probe").string() + ": No space left on device"});
+    } else {
+        cases.push_back({"a read-only folder", [&] {
+                             std::filesystem::create_directories(data);
+                             std::filesystem::permissions(data, std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::owner_exec);
+                             return true;
+                         },
+                         plain, "cannot lock it: .launcher.lock: Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        if (!c.prepare()) {
+            ADD_FAILURE() << "cannot prepare the folder: " << std::strerror(errno);
+            continue;
+        }
+        HostProcess::Result run = c.run();
+        if (root) ::umount2(data.c_str(), MNT_DETACH);
+        std::filesystem::permissions(data, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+
+        EXPECT_EQ(run.status, 8) << run.out << run.err;
+        EXPECT_EQ(run.err, "launcher-host: the persistent-data folder " + data.string() + " is unusable: " +
+                               c.problem + "\n");
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST_F(HostProcessTest, AStopSignalEndsTheRunInOrder) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "EngineLauncher/LauncherSettings.h"
 #include "Host/HostSettingsReader.h"
@@ -207,9 +211,56 @@ TEST_F(HostSettingsReaderTest, AFileThatIsNoSettingsDocumentGivesItsLine) {
         Host::HostSettingsReader::Read(folder.root / "absent.json");
         ADD_FAILURE() << "read";
     } catch (const Host::SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "launcher-host: " + (folder.root / "absent.json").string() + ": cannot be read");
+        EXPECT_EQ(std::string(e.what()), "launcher-host: " + (folder.root / "absent.json").string() +
+                                             ": does not exist (No such file or directory)");
     }
+}
+
+TEST_F(HostSettingsReaderTest, AFolderAMissingFileAndAnUnreadableOneEachSaySo) {
+    std::filesystem::create_directories(folder.root / "conf.d");
+    std::filesystem::create_symlink("loop.json", folder.root / "loop.json");
+    struct Case {
+        std::string name;
+        std::filesystem::path file;
+        std::string problem;
+    };
+    std::vector<Case> cases = {
+        {"a folder", folder.root / "conf.d", "is a folder, not a settings file"},
+        {"a missing file", folder.root / "absent.json", "does not exist (No such file or directory)"},
+        {"a link to itself", folder.root / "loop.json", "cannot be read (Too many levels of symbolic links)"},
+    };
+    if (::geteuid() != 0) {
+        folder.WriteFile("locked.json", "{}");
+        std::filesystem::permissions(folder.root / "locked.json", std::filesystem::perms::none);
+        cases.push_back({"a file without read permission", folder.root / "locked.json",
+                         "cannot be read (Permission denied)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Host::HostSettingsReader::Read(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const Host::SettingsError& e) {
+            EXPECT_EQ(std::string(e.what()), "launcher-host: " + c.file.string() + ": " + c.problem);
+        }
+    }
+}
+
+TEST_F(HostSettingsReaderTest, UnknownMembersAreNamedInOneWarningLine) {
+    std::filesystem::path file = folder.WriteSettings();
+    std::optional<std::string> warning;
+    Host::HostSettingsReader::Read(file, &warning);
+    EXPECT_FALSE(warning) << *warning;
+
+    folder.settings["app"]["plaform"] = 700;
+    folder.settings["urls"]["cfg"] = "https://cfg.example.com";
+    folder.settings["extra"] = {{"nested", 1}};
+    folder.settings["app"]["screen"]["depth"] = 24;
+    file = folder.WriteSettings();
+    Host::HostSettingsReader::Read(file, &warning);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(*warning, "launcher-host: " + file.string() +
+                            ": unknown settings, ignored: \"app.plaform\", \"app.screen.depth\", \"extra\", \"urls.cfg\"");
 }
 
 TEST_F(HostSettingsReaderTest, NoLineQuotesAValueOfTheFile) {

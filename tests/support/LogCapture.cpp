@@ -49,7 +49,8 @@ bool LogCapture::AnyContains(std::string_view fragment) const {
 
 void LogCapture::Clear() {
     std::lock_guard lock(state_->mutex);
-    state_->entries.clear();
+    // The storage goes too, so a test that measures the heap after a Clear measures its code.
+    decltype(state_->entries)().swap(state_->entries);
 }
 
 }  // namespace TestSupport

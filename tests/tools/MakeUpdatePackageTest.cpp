@@ -138,6 +138,85 @@ TEST_F(MakeUpdatePackageTest, EachKeyPairIsNew) {
     EXPECT_NE(ReadFile(root / "a.key"), ReadFile(root / "b.key"));
 }
 
+TEST_F(MakeUpdatePackageTest, KeygenKeepsAnExistingKeyPairUnlessForced) {
+    ASSERT_EQ(Run("keygen " + Quoted(root / "a.key") + " " + Quoted(root / "a.pub")), 0) << errors;
+    const std::string key = ReadFile(root / "a.key");
+    const std::string pub = ReadFile(root / "a.pub");
+    // Either file existing is enough to refuse: the pair belongs together.
+    WriteFile(root / "only.pub", "kept\n");
+    const struct {
+        std::string arguments;
+        std::string error;
+    } refused[] = {
+        {"keygen " + Quoted(root / "a.key") + " " + Quoted(root / "a.pub"),
+         "make_update_package: " + (root / "a.key").string() +
+             " exists; give --force to replace the key pair (packages signed with the old key will no "
+             "longer verify)\n"},
+        {"keygen " + Quoted(root / "new.key") + " " + Quoted(root / "only.pub"),
+         "make_update_package: " + (root / "only.pub").string() +
+             " exists; give --force to replace the key pair (packages signed with the old key will no "
+             "longer verify)\n"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Run(c.arguments), 1) << c.arguments;
+        EXPECT_EQ(errors, c.error) << c.arguments;
+        EXPECT_EQ(output, "") << c.arguments;
+    }
+    EXPECT_EQ(ReadFile(root / "a.key"), key);
+    EXPECT_EQ(ReadFile(root / "a.pub"), pub);
+    EXPECT_FALSE(fs::exists(root / "new.key"));
+    EXPECT_EQ(ReadFile(root / "only.pub"), "kept\n");
+
+    ASSERT_EQ(Run("keygen --force " + Quoted(root / "a.key") + " " + Quoted(root / "a.pub")), 0) << errors;
+    EXPECT_NE(ReadFile(root / "a.key"), key);
+    EXPECT_NE(ReadFile(root / "a.pub"), pub);
+    EXPECT_EQ(output, ReadFile(root / "a.pub"));
+}
+
+TEST_F(MakeUpdatePackageTest, ThePackagesUpdateVerNamesItsVersionOrThePackIsRefused) {
+    ASSERT_EQ(Run("keygen " + Quoted(root / "package.key") + " " + Quoted(root / "package.pub")), 0)
+        << errors;
+    const std::string key = Quoted(root / "package.key");
+    const std::string out = Quoted(root / "res.zip");
+    WriteFile(root / "game.bin", "game");
+    WriteFile(root / "other.ver", "1.0.0,1003");
+    WriteFile(root / "app.ver", "2.0.0,1002");
+    WriteFile(root / "bad.ver", "1002");
+    const std::string game = " 'game.bin=" + (root / "game.bin").string() + "'";
+    const struct {
+        std::string arguments;
+        std::string error;
+    } refused[] = {
+        {"pack " + key + " 1002 " + out + game,
+         "make_update_package: the package holds no Update.ver; give --app-version APP to write "
+         "\"APP,1002\" (the launcher refuses an unpack without it)\n"},
+        {"pack " + key + " 1002 " + out + game + " 'Update.ver=" + (root / "other.ver").string() + "'",
+         "make_update_package: " + (root / "other.ver").string() +
+             " names resource version 1003, not 1002: the launcher would refuse the unpack\n"},
+        {"pack --app-version 1.0.0 " + key + " 1002 " + out + game + " 'Update.ver=" +
+             (root / "app.ver").string() + "'",
+         "make_update_package: " + (root / "app.ver").string() + " names app version 2.0.0, not 1.0.0\n"},
+        {"pack " + key + " 1002 " + out + game + " 'Update.ver=" + (root / "bad.ver").string() + "'",
+         "make_update_package: " + (root / "bad.ver").string() +
+             " is not \"<app version>,<resource version>\"\n"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Run(c.arguments), 1) << c.arguments;
+        EXPECT_EQ(errors, c.error) << c.arguments;
+        EXPECT_FALSE(fs::exists(root / "res.zip")) << c.arguments;
+    }
+
+    // --app-version writes the Update.ver the launcher checks after the unpack.
+    ASSERT_EQ(Run("pack --app-version 1.0.0 " + key + " 1002 " + out + game), 0) << errors;
+    const auto entries = ReadPackage(root / "res.zip");
+    ASSERT_EQ(entries.count("Update.ver"), 1u);
+    EXPECT_EQ(entries.at("Update.ver"), "1.0.0,1002");
+    const nlohmann::json manifest = nlohmann::json::parse(entries.at("manifest.json"));
+    std::vector<std::string> names;
+    for (const auto& file : manifest.at("files")) names.push_back(file.at("name"));
+    EXPECT_EQ(names, (std::vector<std::string>{"Update.ver", "game.bin"}));
+}
+
 TEST_F(MakeUpdatePackageTest, BadInputIsRefusedWithItsReasonAndNoPackage) {
     ASSERT_EQ(Run("keygen " + Quoted(root / "package.key") + " " + Quoted(root / "package.pub")), 0)
         << errors;

@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -203,6 +205,7 @@ protected:
 
     fs::path folder_;
     fs::path data_;
+    int lockFd_ = -1;
 };
 
 TEST_F(HostEndToEndTest, TheDemoDownloadsTheUpdateAndHandsOverToTheNewGame) {
@@ -216,6 +219,13 @@ TEST_F(HostEndToEndTest, TheDemoDownloadsTheUpdateAndHandsOverToTheNewGame) {
         tips.front(), std::regex(R"(tip: 发现 \d+\.\d\d MB 的更新，是否立即下载？ \[确定\] \[退出\])")))
         << tips.front();
     EXPECT_FALSE(LinesStartingWith(run.out, "progress: ").empty()) << Describe(run);
+    // After the hand-over the screen is the game's: no more progress, step or tip lines.
+    const size_t edition = run.out.find("\ngame: edition=");
+    ASSERT_NE(edition, std::string::npos) << Describe(run);
+    for (const std::string& line : Lines(run.out.substr(edition + 1))) {
+        EXPECT_FALSE(line.starts_with("progress: ") || line.starts_with("step: ") || line.starts_with("tip: "))
+            << line;
+    }
 
     // The version folder holds the package's files and its kept manifest; the download is gone.
     const fs::path version = data_ / "Version";
@@ -350,30 +360,49 @@ TEST_F(HostEndToEndTest, AMissingSettingsFileGivesOneLineAndStatusTwo) {
     EXPECT_NE(lines[0].find("absent.json"), std::string::npos) << lines[0];
 }
 
-TEST_F(HostEndToEndTest, TheFailingHostShowsTwoRetryTipsThenTheRepairWhichWipesAndQuits) {
-    const std::string repair = "tip: 修复将删除已下载的文件并关闭应用，是否修复？ [确定] [取消]";
-    const HostProcess::Result run = RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo",
-                                             "--demo-failing-host", "--headless", "--auto"});
-    // --auto retries twice, then takes the enter-game and repair buttons, and at last confirms
-    // the repair, which wipes the local state and quits.
-    ASSERT_EQ(run.status, 0) << Describe(run);
-    const size_t repairAt = run.out.find(repair + "\n");
-    ASSERT_NE(repairAt, std::string::npos) << Describe(run);
-    const std::string beforeRepair = run.out.substr(0, repairAt);
+TEST_F(HostEndToEndTest, TheFailingHostIsRetriedTwiceThenAutoGivesUpAndTheInstalledVersionStays) {
+    // A verified 1001 folder from the demo's own run first.
+    const fs::path settings = WriteSettings(DemoSettings());
+    ASSERT_EQ(RunDemo(settings).status, 0);
+    const std::string installed = ReadText(data_ / "Version/Update.ver");
+    ASSERT_EQ(installed, kAppVersion + "," + std::to_string(kNewResVersion));
+
+    const HostProcess::Result run =
+        RunHost({"--settings", settings.string(), "--demo", "--demo-failing-host", "--headless", "--auto"});
+    // --auto retries twice, then gives up at the third failure, which would offer the repair.
+    ASSERT_EQ(run.status, 6) << Describe(run);
     const std::string failure = "EngineLauncherRes: Update Resource Fail";
-    EXPECT_EQ(Occurrences(beforeRepair, failure), 3) << Describe(run);
-    EXPECT_EQ(Occurrences(beforeRepair, "OnLoadSuitableResVersion Error URL"), 3) << Describe(run);
-    // The first and second failures ask with retry and quit; the third shows the two buttons.
-    EXPECT_EQ(Occurrences(beforeRepair, "tip: 更新下载失败，是否重试？ [确定] [退出]\n"), 2) << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, failure), 3) << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "OnLoadSuitableResVersion Error URL"), 3) << Describe(run);
+    // The first and second failures ask with retry and quit; the third shows the enter-game and
+    // repair buttons, where --auto stops.
+    EXPECT_EQ(Occurrences(run.out, "tip: 更新下载失败，是否重试？ [确定] [退出]\n"), 2) << Describe(run);
+    // Beside each failure its cause: the HTTP status of the version file.
+    int causes = 0;
+    for (const std::string& line : LinesStartingWith(run.out, "[Warning] cause: GET ")) {
+        if (line.find("/MaxResVersion.txt?t=") != std::string::npos &&
+            line.find(": HTTP status 500 (") != std::string::npos)
+            ++causes;
+    }
+    EXPECT_EQ(causes, 3) << Describe(run);
+    EXPECT_EQ(Occurrences(run.out, "tip: 修复将删除"), 0) << Describe(run);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << Describe(run);
+    EXPECT_TRUE(lines[0].starts_with("launcher-host: --auto gives up at only the repair leads on from "
+                                     "\"[进入游戏] [修复客户端]\", and --auto never repairs; the last cause: GET "))
+        << lines[0];
+    EXPECT_NE(lines[0].find(": HTTP status 500 ("), std::string::npos) << lines[0];
     EXPECT_EQ(Occurrences(run.out, "hand-over: "), 0) << Describe(run);
-    EXPECT_FALSE(fs::exists(data_ / "Version"));
-    EXPECT_FALSE(fs::exists(data_ / "Update"));
+    // Nothing was deleted: the verified folder is as the first run left it.
+    EXPECT_EQ(ReadText(data_ / "Version/Update.ver"), installed);
+    EXPECT_TRUE(fs::is_regular_file(data_ / "Version/android/clr/eg1.bin"));
 }
 
 TEST_F(HostEndToEndTest, TheForcedUpdateTakesTheStoreRoadToTheStoreDocumentsMessageThatQuits) {
     const HostProcess::Result run = RunHost({"--settings", WriteSettings(DemoSettings()).string(), "--demo",
                                              "--demo-forced-update", "--headless", "--auto"});
-    ASSERT_EQ(run.status, 0) << Describe(run);
+    // Sent to the store: its own status.
+    ASSERT_EQ(run.status, 5) << Describe(run);
     // Below the forced minimum only the update tip shows; its button takes the store road, which
     // on the desktop ends at the store-update document (named by the configuration with the
     // content host's own address): its default entry is a message whose button quits.
@@ -384,6 +413,67 @@ TEST_F(HostEndToEndTest, TheForcedUpdateTakesTheStoreRoadToTheStoreDocumentsMess
     EXPECT_EQ(Occurrences(run.out, "hand-over: "), 0) << Describe(run);
     EXPECT_FALSE(fs::exists(data_ / "Version"));
     EXPECT_FALSE(fs::exists(data_ / "Update"));
+}
+
+TEST_F(HostEndToEndTest, EachEndingOfARunHasItsOwnExitStatus) {
+    const fs::path settings = WriteSettings(DemoSettings());
+    nlohmann::json broken = DemoSettings();
+    broken["app"]["platform"] = "seven hundred";
+    const fs::path brokenFile = WriteSettings(broken, "broken.json");
+    const std::string file = settings.string();
+    const struct {
+        const char* ending;
+        std::vector<std::string> arguments;
+        // Before the run; after it, undone.
+        std::function<void()> before;
+        std::function<void()> after;
+        int status;
+    } rows[] = {
+        {"handed over", {"--settings", file, "--demo", "--headless", "--auto"}, {}, {}, 0},
+        {"help", {"--help", "--demo"}, {}, {}, 0},
+        {"usage", {"--settings", file, "--no-such-option"}, {}, {}, 1},
+        {"settings", {"--settings", brokenFile.string(), "--headless"}, {}, {}, 2},
+        {"sent to the store", {"--settings", file, "--demo-forced-update", "--headless", "--auto"}, {}, {}, 5},
+        {"given up", {"--settings", file, "--demo-failing-host", "--headless", "--auto"}, {}, {}, 6},
+        {"data folder in use",
+         {"--settings", file, "--demo", "--headless", "--auto"},
+         [&] {
+             fs::create_directories(data_);
+             lockFd_ = ::open((data_ / ".launcher.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ::flock(lockFd_, LOCK_EX | LOCK_NB);
+         },
+         [&] { ::close(lockFd_); },
+         7},
+        {"data folder unusable",
+         {"--settings", file, "--demo", "--headless", "--auto"},
+         [&] {
+             // Read-only: as root a read-only mount, as anyone else the folder's mode.
+             fs::remove_all(data_);
+             fs::create_directories(data_);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::mount("tmpfs", data_.c_str(), "tmpfs", MS_RDONLY, "size=1m"), 0);
+             } else {
+                 fs::permissions(data_, fs::perms::owner_read | fs::perms::owner_exec);
+             }
+         },
+         [&] {
+             if (::geteuid() == 0) ::umount2(data_.c_str(), MNT_DETACH);
+             fs::permissions(data_, fs::perms::owner_all, fs::perm_options::add);
+         },
+         8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ending);
+        if (row.before) row.before();
+        const HostProcess::Result run = RunHost(row.arguments);
+        if (row.after) row.after();
+        EXPECT_EQ(run.status, row.status) << Describe(run);
+    }
+    // A signal: the run at its size prompt, stopped there.
+    fs::remove_all(data_);
+    const HostProcess::Result stopped =
+        HostProcess::RunUntilOutput({"--settings", file, "--demo", "--headless"}, folder_, "tip: ", SIGTERM, 120);
+    EXPECT_EQ(stopped.status, 128 + SIGTERM) << Describe(stopped);
 }
 
 TEST_F(HostEndToEndTest, TheMaintenanceVariantShowsItsWindowWithTheRefreshButton) {
@@ -469,12 +559,14 @@ TEST_F(HostEndToEndTest, NoSecretTheRunsHoldReachTheirOutputOrAnyFileTheyWrite) 
         std::vector<std::string> options;
         // Non-empty: the run waits for the player from there on and is stopped at this line.
         std::string until;
+        int status;
     } runs[] = {
-        {"the demo", {"--demo", "--headless", "--auto"}, ""},
-        {"the failing host with its repair", {"--demo", "--demo-failing-host", "--headless", "--auto"}, ""},
+        {"the demo", {"--demo", "--headless", "--auto"}, "", 0},
+        {"the failing host, given up", {"--demo", "--demo-failing-host", "--headless", "--auto"}, "", 6},
         {"the maintenance window with the white list",
          {"--demo", "--demo-maintenance", "--headless", "--auto"},
-         "maintenance: "},
+         "maintenance: ",
+         0},
     };
     // Written as bytes no text scan can read; skipped by name.
     const auto isBinary = [](const fs::path& file) {
@@ -534,7 +626,7 @@ TEST_F(HostEndToEndTest, NoSecretTheRunsHoldReachTheirOutputOrAnyFileTheyWrite) 
         const HostProcess::Result result =
             run.until.empty() ? RunHost(arguments) : RunHostUntil(arguments, run.until);
         if (run.until.empty()) {
-            ASSERT_EQ(result.status, 0) << Describe(result);
+            ASSERT_EQ(result.status, run.status) << Describe(result);
         } else {
             ASSERT_NE(result.out.find(run.until), std::string::npos) << Describe(result);
         }
