@@ -206,7 +206,8 @@ Engine::Routine ready::OnLoadGameAssembly() {
             OnFixClient();
             co_return;
         }
-        Engine::Debug::LogError(firstArrival ? "Assembly Game bytes Is Null!" : "ReLogin Assembly Game bytes Is Null!");
+        Engine::Debug::LogError(firstArrival ? "Assembly Game bytes Is Null!"
+                                             : "ReLogin Assembly Game bytes Is Null!");
         ShowGameLoadFailTip();
         co_return;
     }

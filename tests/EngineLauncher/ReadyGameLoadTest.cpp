@@ -639,8 +639,8 @@ TEST_F(ReadyGameLoadTest, AFlippedByteInTheInstalledModuleAsksTheRepairQuestionW
     WritePersistent(std::string("Version/") + kEg1, AsText(changed));
     ReachGameLoad();
     EXPECT_EQ(Errors(),
-              (std::vector<std::string>{kNoStop, std::string(kRefusedPrefix) +
-                                                     "its size or hash differs from the manifest"}));
+              (std::vector<std::string>{
+                  kNoStop, std::string(kRefusedPrefix) + "its size or hash differs from the manifest"}));
     ASSERT_TRUE(FixClientQuestionShown()) << scene.lblTip->text();
     EXPECT_EQ(scene.lblTip->text(), "Repair removes the downloads. Repair now?");
 

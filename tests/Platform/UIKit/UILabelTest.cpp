@@ -113,12 +113,14 @@ TEST_F(UILabelTest, LinesArePlacedByTheAlignmentAndThePivot) {
         Vector2 second;
     };
     const Case cases[] = {
-        {"centre: each line centred, the block in the middle", Pivot::Center, Alignment::Automatic,
-         {-10, 20}, {-20, 0}},
+        {"centre: lines centred, in the middle", Pivot::Center, Alignment::Automatic, {-10, 20}, {-20, 0}},
         {"top-left: from the corner", Pivot::TopLeft, Alignment::Automatic, {0, 0}, {0, -20}},
         {"left: left edge, the block in the middle", Pivot::Left, Alignment::Automatic, {0, 20}, {0, 0}},
-        {"bottom-right: right-aligned, the block at the bottom", Pivot::BottomRight, Alignment::Automatic,
-         {-20, 40}, {-40, 20}},
+        {"bottom-right: right-aligned, at the bottom",
+         Pivot::BottomRight,
+         Alignment::Automatic,
+         {-20, 40},
+         {-40, 20}},
         {"top: centred lines from the top", Pivot::Top, Alignment::Automatic, {-10, 0}, {-20, -20}},
         {"centre pivot, left alignment", Pivot::Center, Alignment::Left, {-100, 20}, {-100, 0}},
         {"top-left pivot, right alignment", Pivot::TopLeft, Alignment::Right, {180, 0}, {160, -20}},
