@@ -32,6 +32,10 @@
 #include "Host/Display.h"
 #include "Platform/Engine/Vector3.h"
 
+namespace Engine {
+class GameObject;
+}
+
 namespace Host {
 
 class SdlDisplay final : public Display {
@@ -56,6 +60,9 @@ public:
     Engine::Vector2 ToWindow(Engine::Vector2 design) const;
     // The reverse: the design-space point under a window pixel.
     Engine::Vector2 ToDesign(Engine::Vector2 window) const;
+    // The object a left press at a window pixel goes to, as the last frame was drawn; null when
+    // the press goes nowhere.
+    Engine::GameObject* ObjectAt(Engine::Vector2 window) const;
 
 private:
     struct State;
