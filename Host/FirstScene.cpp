@@ -224,8 +224,8 @@ void FirstScene::Build(const std::string& imagesFolder) {
     r->lblMaintainContent->SetPivot(UIWidget::Pivot::TopLeft);
     r->lblMaintainTime = make.Label("lblMaintainTime", maintain, 660, 40, 24, 11, 0, -150);
     r->btnMaintainsYES = make.Button("btnMaintainsYES", maintain, 12, 0, -210);
-    // The resource version the maintenance window names, in its bottom-right corner: it belongs
-    // to the window and shows only with it.
+    // The version the maintenance window names, in its bottom-right corner: the label belongs to
+    // the window and shows only with it (the main screen names the version in lblApp).
     r->lblVersion = make.Label("lblVersion", maintain, 220, 30, 20, 11, 250, -235);
     r->lblVersion->SetPivot(UIWidget::Pivot::Right);
 

@@ -9,7 +9,8 @@
 // and sprites show the image of their texture or sprite name from the images folder when there
 // is one ("<name>.png" or "<name>.jpg"), else a flat rectangle of their tint; labels are drawn
 // with the desktop's fonts (TtfFontMetrics, which the display also installs as the kit's text
-// measurement, so that lines break where they are drawn); clipping panels clip their widgets, and
+// measurement, so that lines break where they are drawn), each line where the label's alignment
+// and pivot place it (UILabel::LineOrigin); clipping panels clip their widgets, and
 // every widget is drawn with its final alpha. The engine's sprite renderers (the splash logos)
 // are drawn above the UI, centred on their objects, faded by their colour's alpha.
 //
