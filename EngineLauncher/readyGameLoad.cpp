@@ -181,7 +181,13 @@ Engine::Routine ready::OnLoadGameAssembly() {
             *metadata = GameFiles::Read(path, Engine::Application::persistentDataPath());
         }
         if (!metadata->bytes) {
-            if (!metadata->refused) Engine::Debug::LogError("Assembly ThirdParty bytes Is Null!");
+            // A refused file (its reason logged) is not helped by a retry: only repair is, so its
+            // question shows at once.
+            if (metadata->refused) {
+                OnFixClient();
+                co_return;
+            }
+            Engine::Debug::LogError("Assembly ThirdParty bytes Is Null!");
             ShowGameLoadFailTip();
             co_return;
         }
@@ -195,10 +201,12 @@ Engine::Routine ready::OnLoadGameAssembly() {
         *module = GameFiles::Read(path, Engine::Application::persistentDataPath());
     }
     if (!module->bytes) {
-        if (!module->refused) {
-            Engine::Debug::LogError(firstArrival ? "Assembly Game bytes Is Null!"
-                                                 : "ReLogin Assembly Game bytes Is Null!");
+        if (module->refused) {
+            OnFixClient();
+            co_return;
         }
+        Engine::Debug::LogError(firstArrival ? "Assembly Game bytes Is Null!"
+                                             : "ReLogin Assembly Game bytes Is Null!");
         ShowGameLoadFailTip();
         co_return;
     }

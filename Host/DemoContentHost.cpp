@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Engine/TimeZoneSetting.h"
 #include "Platform/Engine/WholeFile.h"
 
 namespace Host {
@@ -54,6 +55,14 @@ std::string FormatUtc(std::chrono::system_clock::time_point when, const char* fo
     char text[64];
     const size_t length = std::strftime(text, sizeof text, format, &utc);
     return std::string(text, length);
+}
+
+// The device's wall-clock time at an instant: the configuration's window bounds carry no zone,
+// and the launcher reads them as local time of the zone the host gave the device
+// (Engine::TimeZoneSetting, set from the settings' "timeZone" by HostSetup).
+std::string FormatDeviceLocal(std::chrono::system_clock::time_point when, const char* format) {
+    const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+    return FormatUtc(when + std::chrono::seconds(Engine::TimeZoneSetting::UtcOffsetSeconds(seconds)), format);
 }
 
 void ReplaceAll(std::string& text, std::string_view token, const std::string& value) {
@@ -173,13 +182,14 @@ private:
         return std::nullopt;
     }
 
-    // The window bounds reach well into the past and the future: the client reads them as its
-    // own local wall-clock time, whatever its zone, and its countdown shows them in days.
+    // The window bounds reach a day into the past and two days into the future, written as the
+    // device's wall-clock time, so the client's countdown (against the Date header, turned into
+    // its local time) starts at two days.
     std::string FillPlaceholders(std::string text) const {
         const auto now = std::chrono::system_clock::now();
         ReplaceAll(text, "{{base}}", base_);
-        ReplaceAll(text, "{{start}}", FormatUtc(now - std::chrono::hours(24), "%Y/%m/%d %H:%M:%S"));
-        ReplaceAll(text, "{{end}}", FormatUtc(now + std::chrono::hours(48), "%Y/%m/%d %H:%M:%S"));
+        ReplaceAll(text, "{{start}}", FormatDeviceLocal(now - std::chrono::hours(24), "%Y/%m/%d %H:%M:%S"));
+        ReplaceAll(text, "{{end}}", FormatDeviceLocal(now + std::chrono::hours(48), "%Y/%m/%d %H:%M:%S"));
         return text;
     }
 

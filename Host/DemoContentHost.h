@@ -4,7 +4,9 @@
 // demo content tree that the build writes with the packaging tool (the configuration document,
 // "MaxResVersion.txt", the version list, the signed update package, the store-update document),
 // with the demo's own certificate made at build time. Options change what it serves, for the
-// demo's variants (maintenance, notice, forced update, a failing host).
+// demo's variants (maintenance, notice, forced update, a failing host). The variants' window
+// bounds are written as the device's wall-clock time (Engine::TimeZoneSetting), as the launcher
+// reads them.
 //
 //   Host::DemoContentHost server(Host::DemoContentHost::Options{contentRoot, certFile, keyFile});
 //   std::string base = server.Start();     // "https://127.0.0.1:PORT"

@@ -11,10 +11,11 @@
 #include "Platform/Engine/Shader.h"
 #include "Platform/Engine/SpriteRenderer.h"
 #include "Platform/UIKit/BoxCollider.h"
+#include "Platform/UIKit/EventDelegate.h"
 #include "Platform/UIKit/Font.h"
 #include "Platform/UIKit/Texture.h"
-#include "Platform/UIKit/EventDelegate.h"
 #include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UIEventListener.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIPanel.h"
 #include "Platform/UIKit/UIRoot.h"
@@ -31,6 +32,16 @@ void Caption(UIButton* button, const char* text) {
     }
 }
 
+// Panel depths: the main screen draws in the root's panel (0); the maintenance and notice
+// windows draw above it, their scrolling content above their own backgrounds, and the tip above
+// everything, since it may open over a window (the back key's quit question).
+constexpr int kWindowPanelDepth = 10;
+constexpr int kWindowContentPanelDepth = 11;
+constexpr int kTipPanelDepth = 20;
+// The dimming veil behind a window: it covers the whole window whatever its shape, as the design
+// rectangle may be letterboxed.
+constexpr int kVeilScale = 3;
+constexpr float kVeilAlpha = 0.45f;
 
 using Engine::GameObject;
 
@@ -97,18 +108,37 @@ public:
         auto* collider = object->AddComponent<BoxCollider>();
         collider->size = {kWidth, kHeight, 0};
         Image("bg", object, "button", kWidth, kHeight, depth);
+        // The caption's pivot is the centre: it stands in the middle of the button.
         Label("txt", object, kWidth - 16, kHeight - 8, 26, depth + 1);
         return button;
     }
 
-    // A window: a panel image, a scroll view holding its content label, and its button.
+    // A modal window's root: a panel of its own above the main screen, and behind its content a
+    // veil over the whole screen that dims what lies below and takes every press that misses the
+    // window's own buttons, so nothing below can be pressed through the window.
+    GameObject* ModalWindow(const char* name, GameObject* parent, int panelDepth) {
+        GameObject* window = Object(name, parent);
+        window->SetActive(false);
+        window->AddComponent<UIPanel>()->SetDepth(panelDepth);
+        GameObject* veil = Object("Veil", window);
+        auto* shade = veil->AddComponent<UITexture>();
+        shade->SetDimensions(FirstScene::kDesignWidth * kVeilScale, FirstScene::kDesignHeight * kVeilScale);
+        shade->SetColor(Engine::Color(0, 0, 0, kVeilAlpha));
+        shade->SetDepth(0);
+        veil->AddComponent<BoxCollider>()->size = {FirstScene::kDesignWidth * kVeilScale,
+                                                   FirstScene::kDesignHeight * kVeilScale, 0};
+        veil->AddComponent<UIEventListener>();
+        return window;
+    }
+
+    // A window's scroll view holding its content label, drawn above the window's background.
     UIScrollView* ScrollView(const char* name, GameObject* parent, int width, int height, double y) {
         GameObject* object = Object(name, parent, 0, y);
         auto* panel = object->AddComponent<UIPanel>();
         panel->SetClipping(UIPanel::Clipping::SoftClip);
         panel->SetClipSoftness({0, 0});
         panel->SetRect(0, 0, width, height);
-        panel->SetDepth(2);
+        panel->SetDepth(kWindowContentPanelDepth);
         auto* view = object->AddComponent<UIScrollView>();
         view->movement = UIScrollView::Movement::Vertical;
         return view;
@@ -153,8 +183,9 @@ void FirstScene::Build(const std::string& imagesFolder) {
 
     make.Image("Background", launcherRoot, "background", kDesignWidth, kDesignHeight, 0);
     r->imgLogo = make.Image("imgLogo", launcherRoot, "logo", 512, 256, 1, 0, 150);
+    // The app's version stands in the bottom-left corner, its text from the left edge.
     r->lblApp = make.Label("lblApp", launcherRoot, 400, 30, 20, 2, -420, -335);
-    r->lblVersion = make.Label("lblVersion", launcherRoot, 400, 30, 20, 2, 420, -335);
+    r->lblApp->SetPivot(UIWidget::Pivot::Left);
 
     GameObject* loading = make.Object("Loading", launcherRoot);
     loading->SetActive(false);
@@ -172,8 +203,7 @@ void FirstScene::Build(const std::string& imagesFolder) {
     r->goLoadingprogress = progress->gameObject();
     bar->AddComponent<LoadingBarFill>()->Attach(r, fill, 800);
 
-    GameObject* tip = make.Object("Tip", launcherRoot);
-    tip->SetActive(false);
+    GameObject* tip = make.ModalWindow("Tip", launcherRoot, kTipPanelDepth);
     r->goTip = tip;
     make.Image("bg", tip, "panel", 640, 360, 10);
     r->lblTip = make.Label("lblTip", tip, 580, 220, 26, 11, 0, 40);
@@ -182,8 +212,7 @@ void FirstScene::Build(const std::string& imagesFolder) {
     r->btnTipYES = make.Button("btnTipYES", tip, 12, -150, -120);
     r->btnTipNO = make.Button("btnTipNO", tip, 12, 150, -120);
 
-    GameObject* maintain = make.Object("Maintain", launcherRoot);
-    maintain->SetActive(false);
+    GameObject* maintain = make.ModalWindow("Maintain", launcherRoot, kWindowPanelDepth);
     r->goMaintain = maintain;
     make.Image("bg", maintain, "panel", 760, 520, 10);
     make.Label("lblTitle", maintain, 600, 40, 30, 11, 0, 220)->SetText("");
@@ -191,17 +220,23 @@ void FirstScene::Build(const std::string& imagesFolder) {
     r->scrollViewMaintain = maintainView;
     r->lblMaintainContent = make.Label("lblMaintainContent", maintainView->gameObject(), 660, 300, 24, 12);
     r->lblMaintainContent->SetMultiLine(true);
+    // The message reads from the view's top-left corner, where its scrolling starts.
+    r->lblMaintainContent->SetPivot(UIWidget::Pivot::TopLeft);
     r->lblMaintainTime = make.Label("lblMaintainTime", maintain, 660, 40, 24, 11, 0, -150);
     r->btnMaintainsYES = make.Button("btnMaintainsYES", maintain, 12, 0, -210);
+    // The version the maintenance window names, in its bottom-right corner: the label belongs to
+    // the window and shows only with it (the main screen names the version in lblApp).
+    r->lblVersion = make.Label("lblVersion", maintain, 220, 30, 20, 11, 250, -235);
+    r->lblVersion->SetPivot(UIWidget::Pivot::Right);
 
-    GameObject* loginBox = make.Object("LoginBox", launcherRoot);
-    loginBox->SetActive(false);
+    GameObject* loginBox = make.ModalWindow("LoginBox", launcherRoot, kWindowPanelDepth);
     r->goLoginBox = loginBox;
     make.Image("bg", loginBox, "panel", 760, 520, 10);
     UIScrollView* noticeView = make.ScrollView("ScrollView", loginBox, 680, 360, 20);
     r->scrollViewLoginBox = noticeView;
     r->lblLoginBoxContent = make.Label("lblLoginBoxContent", noticeView->gameObject(), 660, 360, 24, 12);
     r->lblLoginBoxContent->SetMultiLine(true);
+    r->lblLoginBoxContent->SetPivot(UIWidget::Pivot::TopLeft);
     r->btnLoginBoxYES = make.Button("btnLoginBoxYES", loginBox, 12, 0, -210);
 
     // The windows' buttons are the scene's to bind, as the launcher leaves them to it.
@@ -210,6 +245,9 @@ void FirstScene::Build(const std::string& imagesFolder) {
     EventDelegate::Set(r->btnLoginBoxYES->onClick,
                        EventDelegate(r, "OnBtnClickLoginBoxYES", [r] { r->OnBtnClickLoginBoxYES(); }));
 
+    // The buttons after repeated update failures stand on the main screen, below every window:
+    // a window that opens later (the repair question, a retry tip, the quit question) covers them
+    // and takes the presses, so only its own buttons answer.
     r->btnEnterGame = make.Button("btnEnterGame", launcherRoot, 20, -150, -120);
     r->btnFixClient = make.Button("btnFixClient", launcherRoot, 20, 150, -120);
     // These two captions are the scene's own: the launcher only shows and hides the buttons.

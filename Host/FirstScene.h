@@ -7,7 +7,9 @@
 // the three UI shaders. The UI-string and version texts are the resources "UIString" and
 // "Version" of the app's resources folder. Textures are named after the image files of the
 // images folder ("background", "logo", "logo1", "logo2", "panel", "button", "bar", "bar_fill");
-// their pixel sizes are read from those PNG files when they exist.
+// their pixel sizes are read from those PNG files when they exist. The tip, maintenance and
+// notice windows are modal: each draws in a panel of its own above the main screen, behind a veil
+// that dims the screen and takes the presses that miss the window's own buttons.
 //
 //   Host::FirstScene::Register(settings.imagesFolder);
 //   Engine::Player::Instance().Boot(Host::FirstScene::kName);

@@ -401,12 +401,12 @@ struct SdlDisplay::State {
         DrawImage(image, source, rect, widget.color(), alpha, 1);
     }
 
-    // One pass of a label's lines, shifted by (dx, dy) design units, in one colour.
-    // One pass of a label's lines, shifted by (dx, dy) design units. The main pass (`marks`
-    // given) tints spans of colour markup with their colour times the label's; effect passes
-    // draw everything in the effect's colour.
-    void DrawLabelPass(UILabel& label, const Mapping& m, const DesignRect& r, double dx, double dy,
-                       const Color& tint, float alpha, const std::vector<ColourMark>* marks) {
+    // One pass of a label's lines, shifted by (dx, dy) design units. Each line starts where the
+    // label places it (its alignment and pivot). The main pass (`marks` given) tints spans of
+    // colour markup with their colour times the label's; effect passes draw everything in the
+    // effect's colour.
+    void DrawLabelPass(UILabel& label, const Mapping& m, double dx, double dy, const Color& tint, float alpha,
+                       const std::vector<ColourMark>* marks) {
         const UITextLayout::Result& layout = label.layout();
         const int pixelSize = std::max(1, static_cast<int>(std::lround(label.finalFontSize() * m.scale)));
         auto colourAt = [marks](size_t sourceIndex) -> const ColourMark* {
@@ -418,8 +418,13 @@ struct SdlDisplay::State {
             }
             return found != nullptr && found->hasColour ? found : nullptr;
         };
-        double lineTop = r.top + dy;
-        for (const UITextLayout::Line& line : layout.lines) {
+        for (size_t index = 0; index < layout.lines.size(); ++index) {
+            const UITextLayout::Line& line = layout.lines[index];
+            const Engine::Vector2 local = label.LineOrigin(index);
+            const Engine::Vector3 origin =
+                ToDesignSpace(label.transform()->TransformPoint({local.x, local.y, 0}));
+            const double lineLeft = origin.x + dx;
+            const double lineTop = origin.y + dy;
             // Each run of one script and one colour is drawn with its face, where the layout put
             // its first glyph.
             size_t i = 0;
@@ -443,35 +448,34 @@ struct SdlDisplay::State {
                     runAlpha = alpha * mark->colour.a;
                 }
                 if (Text* text = FindText(script, pixelSize, run)) {
-                    const SDL_FRect rect{static_cast<float>(m.originX + (r.left + dx + runX) * m.scale),
+                    const SDL_FRect rect{static_cast<float>(m.originX + (lineLeft + runX) * m.scale),
                                          static_cast<float>(m.originY - lineTop * m.scale),
                                          static_cast<float>(text->width), static_cast<float>(text->height)};
                     Blit(text->texture, nullptr, rect, runTint, runAlpha);
                 }
             }
-            lineTop -= layout.lineHeight + label.spacingY();
         }
     }
 
-    void DrawLabel(UILabel& label, const Mapping& m, const DesignRect& r, float alpha) {
+    void DrawLabel(UILabel& label, const Mapping& m, float alpha) {
         const Engine::Vector2 d = label.effectDistance();
         const float effectAlpha = alpha * std::clamp(label.effectColor().a, 0.0f, 1.0f);
         switch (label.effectStyle()) {
             case UILabel::Effect::None:
                 break;
             case UILabel::Effect::Shadow:
-                DrawLabelPass(label, m, r, d.x, -d.y, label.effectColor(), effectAlpha, nullptr);
+                DrawLabelPass(label, m, d.x, -d.y, label.effectColor(), effectAlpha, nullptr);
                 break;
             case UILabel::Effect::Outline:
             case UILabel::Effect::Outline8:
                 for (int sx : {-1, 1}) {
                     for (int sy : {-1, 1})
-                        DrawLabelPass(label, m, r, sx * d.x, sy * d.y, label.effectColor(), effectAlpha,
+                        DrawLabelPass(label, m, sx * d.x, sy * d.y, label.effectColor(), effectAlpha,
                                       nullptr);
                 }
                 if (label.effectStyle() == UILabel::Effect::Outline8) {
                     for (auto [sx, sy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-                        DrawLabelPass(label, m, r, sx * d.x, sy * d.y, label.effectColor(), effectAlpha,
+                        DrawLabelPass(label, m, sx * d.x, sy * d.y, label.effectColor(), effectAlpha,
                                       nullptr);
                     }
                 }
@@ -479,7 +483,7 @@ struct SdlDisplay::State {
         }
         const std::vector<ColourMark> marks =
             label.supportEncoding() ? ColourMarks(label.text()) : std::vector<ColourMark>();
-        DrawLabelPass(label, m, r, 0, 0, label.color(), alpha, &marks);
+        DrawLabelPass(label, m, 0, 0, label.color(), alpha, &marks);
     }
 
     void DrawWidget(UIWidget& widget, const Mapping& m) {
@@ -493,7 +497,7 @@ struct SdlDisplay::State {
         if (alpha <= 0) return;
         SDL_RenderSetClipRect(renderer, clip ? &*clip : nullptr);
         if (auto* label = dynamic_cast<UILabel*>(&widget)) {
-            DrawLabel(*label, m, bounds, alpha);
+            DrawLabel(*label, m, alpha);
         } else if (auto* sprite = dynamic_cast<UISprite*>(&widget)) {
             DrawSprite(*sprite, rect, alpha);
         } else if (auto* sprite2D = dynamic_cast<UI2DSprite*>(&widget)) {
@@ -780,6 +784,10 @@ void SdlDisplay::Resize(int width, int height) {
 Engine::Vector2 SdlDisplay::ToWindow(Engine::Vector2 design) const {
     const State::Mapping m = mState->CurrentMapping();
     return {m.originX + design.x * m.scale, m.originY - design.y * m.scale};
+}
+
+Engine::GameObject* SdlDisplay::ObjectAt(Engine::Vector2 window) const {
+    return mState->HitTest(static_cast<float>(window.x), static_cast<float>(window.y));
 }
 
 Engine::Vector2 SdlDisplay::ToDesign(Engine::Vector2 window) const {

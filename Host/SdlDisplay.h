@@ -9,7 +9,8 @@
 // and sprites show the image of their texture or sprite name from the images folder when there
 // is one ("<name>.png" or "<name>.jpg"), else a flat rectangle of their tint; labels are drawn
 // with the desktop's fonts (TtfFontMetrics, which the display also installs as the kit's text
-// measurement, so that lines break where they are drawn); clipping panels clip their widgets, and
+// measurement, so that lines break where they are drawn), each line where the label's alignment
+// and pivot place it (UILabel::LineOrigin); clipping panels clip their widgets, and
 // every widget is drawn with its final alpha. The engine's sprite renderers (the splash logos)
 // are drawn above the UI, centred on their objects, faded by their colour's alpha.
 //
@@ -31,6 +32,10 @@
 
 #include "Host/Display.h"
 #include "Platform/Engine/Vector3.h"
+
+namespace Engine {
+class GameObject;
+}
 
 namespace Host {
 
@@ -56,6 +61,9 @@ public:
     Engine::Vector2 ToWindow(Engine::Vector2 design) const;
     // The reverse: the design-space point under a window pixel.
     Engine::Vector2 ToDesign(Engine::Vector2 window) const;
+    // The object a left press at a window pixel goes to, as the last frame was drawn; null when
+    // the press goes nowhere.
+    Engine::GameObject* ObjectAt(Engine::Vector2 window) const;
 
 private:
     struct State;

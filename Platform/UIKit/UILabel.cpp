@@ -87,6 +87,44 @@ void UILabel::SetOverflowMethod(Overflow value) {
     MarkAsChanged();
 }
 
+void UILabel::SetAlignment(Alignment value) {
+    if (value == mAlignment) return;
+    mAlignment = value;
+    // Alignment moves the lines, it does not lay them out again.
+    UIWidget::MarkAsChanged();
+}
+
+UILabel::Alignment UILabel::effectiveAlignment() const {
+    if (mAlignment != Alignment::Automatic) return mAlignment;
+    const double x = pivotOffset().x;
+    if (x < 0.25) return Alignment::Left;
+    if (x > 0.75) return Alignment::Right;
+    return Alignment::Center;
+}
+
+Engine::Vector2 UILabel::LineOrigin(size_t index) {
+    const UITextLayout::Result& result = layout();
+    const Engine::Vector2 offset = pivotOffset();
+    const double left = -offset.x * mWidth;
+    const double top = (1 - offset.y) * mHeight;
+    // The block of lines sits at the top, the middle or the bottom of the rectangle.
+    const double blockTop = top - (1 - offset.y) * (mHeight - result.height);
+    const double lineWidth = index < result.lines.size() ? result.lines[index].width : 0;
+    double x = left;
+    switch (effectiveAlignment()) {
+        case Alignment::Center:
+            x += (mWidth - lineWidth) / 2;
+            break;
+        case Alignment::Right:
+            x += mWidth - lineWidth;
+            break;
+        default:
+            break;
+    }
+    const double y = blockTop - static_cast<double>(index) * (result.lineHeight + mSpacingY);
+    return {x, y};
+}
+
 void UILabel::SetMaxLineCount(int value) {
     value = std::max(value, 0);
     if (value == mMaxLineCount) return;
@@ -235,15 +273,12 @@ std::string UILabel::GetUrlAtPosition(const Engine::Vector3& worldPosition) {
     const auto& result = layout();
     if (result.urls.empty()) return {};
     const Engine::Vector3 local = transform()->InverseTransformPoint(worldPosition);
-    const Engine::Vector2 offset = pivotOffset();
-    const double left = -offset.x * mWidth;
-    const double top = (1 - offset.y) * mHeight;
-    const double step = result.lineHeight + mSpacingY;
     for (size_t i = 0; i < result.lines.size(); ++i) {
-        const double lineTop = top - static_cast<double>(i) * step;
+        const Engine::Vector2 origin = LineOrigin(i);
+        const double lineTop = origin.y;
         if (local.y > lineTop || local.y < lineTop - result.lineHeight) continue;
         for (const auto& glyph : result.lines[i].glyphs) {
-            const double x0 = left + glyph.x;
+            const double x0 = origin.x + glyph.x;
             if (local.x >= x0 && local.x <= x0 + glyph.advance) {
                 return glyph.url >= 0 ? result.urls[static_cast<size_t>(glyph.url)] : std::string();
             }

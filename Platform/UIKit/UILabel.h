@@ -23,8 +23,14 @@
 //   label->SetText("Retry");
 //   label->MakePixelPerfect();          // 50 x 20 with the default metrics and advance 0.5
 //
-// Text is drawn from the rectangle's top-left corner, left-aligned; the link look-up uses that
-// placement.
+// Placement: each line is aligned within the rectangle's width by the alignment (Automatic
+// follows the pivot: Left, TopLeft and BottomLeft align left, the right pivots right, the others
+// centre), and the block of lines sits at the rectangle's top, middle or bottom as the pivot's
+// vertical part says. The window draws the text there (LineOrigin) and the link look-up uses the
+// same placement.
+//
+//   label->SetRawPivot(UIWidget::Pivot::Center);   // a button's caption, centred both ways
+//   label->SetAlignment(UILabel::Alignment::Left); // lines left-aligned, the block still centred
 //
 // Font hook: each time a label is enabled it keeps its font as `initFont` when it has none yet,
 // then, when UIRoot::getTrueTypeFont is set, takes the font the hook maps `initFont` to (when the
@@ -53,6 +59,7 @@ public:
         FlowText = 4
     };
     enum class Effect { None, Shadow, Outline, Outline8 };
+    enum class Alignment { Automatic, Left, Center, Right };
 
     UILabel() = default;
     UILabel(const UILabel&) = default;
@@ -75,6 +82,14 @@ public:
 
     Overflow overflowMethod() const { return mOverflow; }
     void SetOverflowMethod(Overflow value);
+
+    Alignment alignment() const { return mAlignment; }
+    void SetAlignment(Alignment value);
+    // The alignment lines are placed by: Automatic resolved through the pivot.
+    Alignment effectiveAlignment() const;
+    // Where line `index` of the layout starts, in the label's local space: the x of its left end
+    // and the y of its top. Lines past the layout's last continue its spacing.
+    Engine::Vector2 LineOrigin(size_t index);
 
     // 0 means any number of lines.
     int maxLineCount() const { return mMaxLineCount; }
@@ -142,6 +157,7 @@ protected:
     std::shared_ptr<Font> mFont;
     int mFontSize = 16;
     Overflow mOverflow = Overflow::ShrinkContent;
+    Alignment mAlignment = Alignment::Automatic;
     int mMaxLineCount = 0;
     double mSpacingX = 0;
     double mSpacingY = 0;

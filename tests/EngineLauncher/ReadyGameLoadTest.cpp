@@ -86,6 +86,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr char kTp1[] = "android/clr/tp1.bin";
 constexpr char kEg1[] = "android/clr/eg1.bin";
 constexpr char kRepairText[] = "Update failed";
+constexpr char kFixClientText[] = "Repair removes the downloads. Repair now?";
 constexpr char kChangeText[] = "The game changed";
 
 Bytes ReadBytes(const std::filesystem::path& path) {
@@ -137,7 +138,8 @@ public:
         Probe() = ProbeRecord{};
         WriteResource("UIString.txt",
                       "Yes_3=OK\nQuit_3=Leave\nLoadResFail_3=Load failed\nUpdateResFail_3=Update failed\n"
-                      "UpdateResEngineGameChange_3=The game changed\n");
+                      "UpdateResEngineGameChange_3=The game changed\nNo_3=Cancel\n"
+                      "FixClient_3=Repair removes the downloads. Repair now?\n");
         WriteResource("Version.txt", "ResVersion=1003\n");
     }
 
@@ -189,6 +191,13 @@ public:
     bool RepairTipShown() const {
         return scene.tip->activeSelf() && scene.lblTip->text() == kRepairText && Shown(scene.yes) &&
                Shown(scene.no) && Caption(scene.yes) == "OK" && Caption(scene.no) == "Leave";
+    }
+
+    // The repair question itself, as the repair button asks it.
+    bool FixClientQuestionShown() const {
+        return scene.tip->activeSelf() && scene.lblTip->text() == kFixClientText && Shown(scene.yes) &&
+               Shown(scene.no) && !Shown(scene.confirm) && Caption(scene.yes) == "OK" &&
+               Caption(scene.no) == "Cancel";
     }
 
     Tools::Ed25519Signer signer = Tools::Ed25519Signer::Generate();
@@ -581,7 +590,8 @@ TEST_P(ReadyGameLoadCheckTest, OnlyFilesAVerifiedManifestVouchesForAreLoaded) {
     } else {
         EXPECT_EQ(SampleLastCall(), "");
         EXPECT_EQ(ready::assemblySize(), 0);
-        EXPECT_TRUE(RepairTipShown());
+        // A refused file asks the repair question at once, not the update failure's retry.
+        EXPECT_TRUE(FixClientQuestionShown()) << scene.lblTip->text();
     }
 }
 
@@ -634,6 +644,37 @@ INSTANTIATE_TEST_SUITE_P(
                  // The metadata is the first file read, and the first refused.
                  {"Game file \"android/clr/tp1.bin\" refused: no package key is set"}}),
     [](const testing::TestParamInfo<CheckRow>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadyGameLoadTest, AFlippedByteInTheInstalledModuleAsksTheRepairQuestionWhoseButtonsDoWhatTheySay) {
+    PackInApp({}, PackedSampleGame());
+    const Bytes eg1 = PackedSampleGame();
+    PackInVersionFolder({{kTp1, {}}, {kEg1, eg1}});
+    Bytes changed = eg1;
+    changed[changed.size() / 3] ^= 0x01;
+    WritePersistent(std::string("Version/") + kEg1, AsText(changed));
+    ReachGameLoad();
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{
+                  kNoStop, std::string(kRefusedPrefix) + "its size or hash differs from the manifest"}));
+    ASSERT_TRUE(FixClientQuestionShown()) << scene.lblTip->text();
+    EXPECT_EQ(scene.lblTip->text(), "Repair removes the downloads. Repair now?");
+
+    // "Cancel" closes the question and keeps everything.
+    UICamera::Click(scene.no->gameObject());
+    EXPECT_FALSE(scene.tip->activeSelf());
+    RunFor(0.5, 0.05);
+    EXPECT_TRUE(std::filesystem::exists(persistentDataPath / "Version" / kEg1));
+    EXPECT_FALSE(Engine::Application::IsQuitRequested());
+
+    // "OK" repairs: the version folder goes, then the app quits.
+    launcher().OnFixClient();
+    ASSERT_TRUE(FixClientQuestionShown());
+    UICamera::Click(scene.yes->gameObject());
+    RunFor(0.5, 0.05);
+    EXPECT_FALSE(std::filesystem::exists(persistentDataPath / "Version"));
+    EXPECT_TRUE(Engine::Application::IsQuitRequested());
+    EXPECT_EQ(SampleLastCall(), "");
+}
 
 // ---- The game's own reads ---------------------------------------------------------------------
 

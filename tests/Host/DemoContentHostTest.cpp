@@ -7,11 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 
+#include "EngineLauncher/ready.h"
 #include "Host/DemoContentHost.h"
+#include "Platform/Engine/TimeZoneSetting.h"
+#include "ThirdParty/Wrapper/Utils.h"
 #include "tests/support/Net/TestCertificates.h"
 
 namespace {
@@ -43,6 +47,7 @@ protected:
     }
 
     void TearDown() override {
+        Engine::TimeZoneSetting::ResetForTests();
         std::error_code ec;
         fs::remove_all(folder_, ec);
     }
@@ -106,6 +111,39 @@ TEST_F(DemoContentHostTest, AnOptionServesItsVariantWithThePlaceholdersFilled) {
     auto max = Get(base, "/Res/android/1.0.0/MaxResVersion.txt");
     ASSERT_TRUE(max);
     EXPECT_EQ(max->body, "demo,1001\n");
+}
+
+TEST_F(DemoContentHostTest, TheMaintenanceWindowIsWrittenInTheDevicesZoneSoItsCountdownStartsAtTwoDays) {
+    // The launcher reads the bounds as wall-clock time of the device's zone, and "now" as the
+    // Date header turned into that zone's time.
+    struct Case {
+        const char* name;
+        std::function<void()> useZone;
+    } cases[] = {
+        {"UTC+8, the demo's zone", [] { Engine::TimeZoneSetting::UseFixedOffset(8 * 60); }},
+        {"UTC", [] { Engine::TimeZoneSetting::UseFixedOffset(0); }},
+        {"a zone west of UTC, with daylight time",
+         [] { ASSERT_TRUE(Engine::TimeZoneSetting::UseZoneName("America/New_York")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.useZone();
+        Host::DemoContentHost::Options options = Options();
+        options.maintenance = true;
+        Host::DemoContentHost server(options);
+        auto cfg = Get(server.Start(), "/clientCfg/700android");
+        ASSERT_TRUE(cfg);
+        std::smatch bounds;
+        ASSERT_TRUE(std::regex_search(cfg->body, bounds,
+                                      std::regex(R"re("MaintainStart":"([^"]+)","MaintainEnd":"([^"]+)")re")))
+            << cfg->body;
+        const Engine::DateTime now = ready::ServerDate(cfg->get_header_value("Date"));
+        const Engine::DateTime start = ThirdParty::Extensions::Utils::GetDateTime(bounds[1].str());
+        const Engine::DateTime end = ThirdParty::Extensions::Utils::GetDateTime(bounds[2].str());
+        // Within the second the Date header and the bounds were written in.
+        EXPECT_NEAR((now - start).TotalHours(), 24, 1.0 / 1800) << bounds[1];
+        EXPECT_NEAR((end - now).TotalHours(), 48, 1.0 / 1800) << bounds[2];
+    }
 }
 
 TEST_F(DemoContentHostTest, TheForcedUpdateVariantNamesTheHostsOwnStoreDocument) {

@@ -235,6 +235,63 @@ TEST_F(SdlDisplayTest, LabelsDrawTheirTextInTheirColourWhereTheyStand) {
     EXPECT_GT(white, 200);
 }
 
+TEST_F(SdlDisplayTest, LabelsDrawTheirLinesByTheirAlignmentAndPivot) {
+    // A 400 x 100 label whose transform stands at the design's centre (640, 360 in the window).
+    struct Case {
+        const char* name;
+        UIWidget::Pivot pivot;
+        UILabel::Alignment alignment;
+        // Where the text's pixels should lie: their box's left, centre or right edge, in pixels.
+        double left;
+        double centreX;
+        double right;
+        double centreY;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"centred both ways", UIWidget::Pivot::Center, UILabel::Alignment::Automatic, nan, 640, nan, 360},
+        {"left edge, middle", UIWidget::Pivot::Left, UILabel::Alignment::Automatic, 640, nan, nan, 360},
+        {"right-aligned in a centred box", UIWidget::Pivot::Center, UILabel::Alignment::Right, nan, nan, 840,
+         360},
+        {"from the top-left corner", UIWidget::Pivot::TopLeft, UILabel::Alignment::Automatic, 640, nan, nan,
+         360 + 20},
+    };
+    Open();
+    BuildRoot();
+    auto* label = Add<UILabel>("Caption", root, {0, 0}, 400, 100, 1);
+    label->SetFontSize(40);
+    label->SetColor(Color(1, 1, 0, 1));
+    label->SetText("Hello");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        label->SetRawPivot(c.pivot);
+        label->SetAlignment(c.alignment);
+        auto shot = Shot();
+        int left = 1280, right = -1, top = 720, bottom = -1;
+        for (int y = 0; y < 720; ++y) {
+            for (int x = 0; x < 1280; ++x) {
+                if (!Near(shot->At(x, y), kYellow, 60)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GT(right, left) << "no text drawn";
+        if (!std::isnan(c.left)) {
+            EXPECT_NEAR(left, c.left, 4);
+        }
+        if (!std::isnan(c.centreX)) {
+            EXPECT_NEAR((left + right) / 2.0, c.centreX, 3);
+        }
+        if (!std::isnan(c.right)) {
+            EXPECT_NEAR(right, c.right, 4);
+        }
+        // The glyphs' ink sits a little off the line's box (ascent and descent differ).
+        EXPECT_NEAR((top + bottom) / 2.0, c.centreY, 6);
+    }
+}
+
 TEST_F(SdlDisplayTest, ColourMarkupTintsItsSpansOfALabel) {
     Open();
     BuildRoot();

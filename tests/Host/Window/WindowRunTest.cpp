@@ -42,7 +42,8 @@ constexpr Rgb kButton{0, 0, 160};
 constexpr Rgb kBar{0, 0, 255};
 constexpr Rgb kBarFill{0, 255, 0};
 constexpr Rgb kWhite{255, 255, 255};
-
+// The background seen around an open tip, through the veil that dims the screen behind it.
+constexpr Rgb kDimmedBackground{21, 21, 21};
 
 void WriteFlatImage(const std::filesystem::path& file, const Rgb& colour) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
@@ -158,7 +159,7 @@ TEST_F(WindowRunTest, ScreenshotsShowTheSizePromptTheLoadingBarAndTheHandOver) {
         << run.out;
 
     // The size prompt: the tip window's panel in the middle of the window, its text drawn on it
-    // in white, and its buttons.
+    // in white, and its buttons; around it the screen is dimmed.
     {
         Picture tip(tipShot);
         ASSERT_TRUE(tip.loaded()) << run.out << run.err;
@@ -166,8 +167,8 @@ TEST_F(WindowRunTest, ScreenshotsShowTheSizePromptTheLoadingBarAndTheHandOver) {
         ASSERT_EQ(tip.height(), 720);
         EXPECT_EQ(tip.At(330, 190), kPanel);
         EXPECT_EQ(tip.At(950, 530), kPanel);
-        EXPECT_EQ(tip.At(310, 190), kBackground);
-        EXPECT_EQ(tip.At(970, 530), kBackground);
+        EXPECT_EQ(tip.At(310, 190), kDimmedBackground);
+        EXPECT_EQ(tip.At(970, 530), kDimmedBackground);
         EXPECT_GT(tip.Count(350, 210, 930, 430, kWhite), 100) << "no text on the tip";
         EXPECT_GT(tip.Count(320, 448, 960, 512, kButton), 1000) << "no button on the tip";
     }

@@ -101,6 +101,53 @@ TEST_F(UILabelTest, LinkUnderAPointIsFoundFromTheTopLeftOfTheText) {
     EXPECT_EQ(label->GetUrlAtPosition({45, -30, 0}), "");
 }
 
+TEST_F(UILabelTest, LinesArePlacedByTheAlignmentAndThePivot) {
+    // A 200 x 100 label around its transform; "ab\nabcd" prints lines 20 and 40 wide, 40 high.
+    using Pivot = UIWidget::Pivot;
+    using Alignment = UILabel::Alignment;
+    struct Case {
+        const char* name;
+        Pivot pivot;
+        Alignment alignment;
+        Vector2 first;
+        Vector2 second;
+    };
+    const Case cases[] = {
+        {"centre: lines centred, in the middle", Pivot::Center, Alignment::Automatic, {-10, 20}, {-20, 0}},
+        {"top-left: from the corner", Pivot::TopLeft, Alignment::Automatic, {0, 0}, {0, -20}},
+        {"left: left edge, the block in the middle", Pivot::Left, Alignment::Automatic, {0, 20}, {0, 0}},
+        {"bottom-right: right-aligned, at the bottom",
+         Pivot::BottomRight,
+         Alignment::Automatic,
+         {-20, 40},
+         {-40, 20}},
+        {"top: centred lines from the top", Pivot::Top, Alignment::Automatic, {-10, 0}, {-20, -20}},
+        {"centre pivot, left alignment", Pivot::Center, Alignment::Left, {-100, 20}, {-100, 0}},
+        {"top-left pivot, right alignment", Pivot::TopLeft, Alignment::Right, {180, 0}, {160, -20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UILabel* label = MakeLabel(200, 100, UILabel::Overflow::ClampContent);
+        label->SetRawPivot(c.pivot);
+        label->SetAlignment(c.alignment);
+        label->SetText("ab\nabcd");
+        EXPECT_EQ(label->LineOrigin(0), c.first);
+        EXPECT_EQ(label->LineOrigin(1), c.second);
+    }
+}
+
+TEST_F(UILabelTest, TheLinkLookUpFollowsTheCentredText) {
+    // "go [url=x]help[/url]" prints 70 wide, centred in 200: from -35 to 35, the link from -5.
+    UILabel* label = MakeLabel(200, 40, UILabel::Overflow::ClampContent);
+    label->SetText("go [url=https://example.com/help]help[/url]");
+    EXPECT_EQ(label->GetUrlAtPosition({10, 0, 0}), "https://example.com/help");
+    EXPECT_EQ(label->GetUrlAtPosition({-20, 0, 0}), "");
+    EXPECT_EQ(label->GetUrlAtPosition({10, 15, 0}), "");
+    label->SetAlignment(UILabel::Alignment::Left);
+    EXPECT_EQ(label->GetUrlAtPosition({10, 0, 0}), "");
+    EXPECT_EQ(label->GetUrlAtPosition({-60, 0, 0}), "https://example.com/help");
+}
+
 TEST_F(UILabelTest, ACopiedLabelKeepsItsSettingsAndFindsItsNewPanel) {
     auto* first = Engine::GameObject::Create("First")->AddComponent<UIPanel>();
     auto* second = Engine::GameObject::Create("Second")->AddComponent<UIPanel>();
