@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineLauncher/LauncherUrls.h"
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Host/FirstScene.h"
 #include "Host/HostSettings.h"
@@ -31,7 +31,6 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/SceneManager.h"
 #include "Platform/Engine/SceneRegistry.h"
-#include "Platform/Net/NetSettings.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIRoot.h"
@@ -96,12 +95,13 @@ protected:
         ASSERT_TRUE(xvfb.Start(&problem)) << problem;
 
         certificates = TestSupport::TestCertificates::Create(root / "certs");
-        Net::NetSettings net;
-        net.caBundlePath = certificates.caFile.string();
-        Net::NetSettings::Set(net);
         server = std::make_unique<TestSupport::TestHttpsServer>(certificates);
-        LauncherUrls::Set(server->Url("/clientCfg/{0}"), server->Url("/clientCfg/{0}{1}"),
-                          server->Url("/Res"));
+        LauncherSettings settings;
+        settings.caBundlePath = certificates.caFile.string();
+        settings.confUrl = server->Url("/clientCfg/{0}");
+        settings.confChannelUrl = server->Url("/clientCfg/{0}{1}");
+        settings.updateUrl = server->Url("/Res");
+        LauncherSettings::Install(settings);
         // The demo's own strings, so the captions are the ones a player reads.
         WriteResource("UIString.txt", ReadText(fs::path(DEMO_SOURCE_DIR) / "UIString.txt"));
         WriteResource("Version.txt", "ResVersion=1000\n");
