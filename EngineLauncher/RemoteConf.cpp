@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "EngineLauncher/LightJson.h"
+#include "Platform/Engine/TextUtil.h"
 #include "Platform/Engine/StringFormat.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/Utils.h"
@@ -30,29 +31,12 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-// Builds the result in a new string rather than replacing in place: an in-place replace that
-// shrinks the text moves its tail within one buffer, which g++ 12's optimiser reports as a
-// possible overlap (-Wrestrict) however the lengths are bounded.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = text.find(from);
-    if (at == std::string::npos) return;
-    std::string replaced;
-    replaced.reserve(text.size());
-    std::size_t done = 0;
-    for (; at != std::string::npos; at = text.find(from, done)) {
-        replaced.append(text, done, at - done);
-        replaced.append(to);
-        done = at + from.size();
-    }
-    replaced.append(text, done, std::string::npos);
-    text = std::move(replaced);
-}
 
 // The window texts are written with escaped line breaks and HTML breaks; both show as newlines.
 std::string MessageText(std::string text) {
     if (text.empty()) return text;
-    ReplaceAll(text, "\\n", "\n");
-    ReplaceAll(text, "<br>", "\n");
+    Engine::TextUtil::ReplaceAll(text, "\\n", "\n");
+    Engine::TextUtil::ReplaceAll(text, "<br>", "\n");
     return text;
 }
 

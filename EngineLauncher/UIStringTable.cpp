@@ -45,23 +45,6 @@ std::string_view TrimText(std::string_view text) {
     return text;
 }
 
-// Builds the result in a new string rather than replacing in place: an in-place replace that
-// shrinks the text moves its tail within one buffer, which g++ 12's optimiser reports as a
-// possible overlap (-Wrestrict).
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    size_t at = text.find(from);
-    if (at == std::string::npos) return;
-    std::string replaced;
-    replaced.reserve(text.size());
-    size_t done = 0;
-    for (; at != std::string::npos; at = text.find(from, done)) {
-        replaced.append(text, done, at - done);
-        replaced.append(to);
-        done = at + from.size();
-    }
-    replaced.append(text, done, std::string::npos);
-    text = std::move(replaced);
-}
 
 }  // namespace
 
@@ -80,8 +63,8 @@ void ParseUIString(std::string_view text, std::unordered_map<std::string, std::s
             value = value.substr(0, value.find('='));
             if (!table.contains(key)) {
                 std::string entry(TrimText(value));
-                ReplaceAll(entry, "<br>", "\n");
-                ReplaceAll(entry, "\\n", "\n");
+                Engine::TextUtil::ReplaceAll(entry, "<br>", "\n");
+                Engine::TextUtil::ReplaceAll(entry, "\\n", "\n");
                 table.emplace(std::move(key), std::move(entry));
             }
         }

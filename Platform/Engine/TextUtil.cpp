@@ -40,4 +40,22 @@ std::string TextUtil::PercentEncodeSegment(std::string_view text) {
     return segment;
 }
 
+// The result is built in a new string: an in-place replace makes g++ 12 warn of a possible
+// overlapping copy (-Wrestrict), however the lengths are bounded.
+void TextUtil::ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return;
+    size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::string replaced;
+    replaced.reserve(text.size());
+    size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        replaced.append(text, done, at - done);
+        replaced.append(to);
+        done = at + from.size();
+    }
+    replaced.append(text, done, std::string::npos);
+    text = std::move(replaced);
+}
+
 }  // namespace Engine

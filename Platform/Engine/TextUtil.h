@@ -48,6 +48,10 @@ public:
     // unchanged and every other byte becomes "%XX", so the text can neither leave its segment nor
     // add a query.
     static std::string PercentEncodeSegment(std::string_view text);
+
+    // Every occurrence of `from` (not empty) replaced by `to`, left to right; replacements are
+    // not searched again.
+    static void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 };
 
 }  // namespace Engine

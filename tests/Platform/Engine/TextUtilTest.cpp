@@ -105,4 +105,26 @@ TEST(TextUtilTest, PercentEncodingKeepsATextInsideOnePathSegment) {
     }
 }
 
+TEST(TextUtilTest, ReplaceAllReplacesEachOccurrenceOnceFromTheLeft) {
+    const struct {
+        std::string text;
+        std::string from;
+        std::string to;
+        std::string result;
+    } cases[] = {
+        {"a<br>b<br>", "<br>", "\n", "a\nb\n"},
+        {"aaa", "aa", "b", "ba"},
+        {"xyz", "y", "yy", "xyyz"},
+        {"none", "q", "r", "none"},
+        {"keep", "", "r", "keep"},
+        {"", "a", "b", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        TextUtil::ReplaceAll(text, c.from, c.to);
+        EXPECT_EQ(text, c.result);
+    }
+}
+
 }  // namespace
