@@ -358,25 +358,12 @@ TEST_F(ReadyHttpTest, AFallbackThatNeverAnswersFailsAtItsThirtySeconds) {
     ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
 }
 
-// A loopback port with nobody listening: bound by the system, then let go.
-int RefusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST_F(ReadyHttpTest, EachFailureLogsOneLineWithItsCause) {
     TestSupport::TestHttpsServer notYetValid(certificates, TestSupport::TestHttpsServer::Certificate::NotYetValid);
     notYetValid.SetRoute("/cfg", TestRoute::Answer(200, "{}"));
     server->SetRoute("/broken", TestRoute::Answer(500, "broken"));
     server->SetRouteSequence("/silent", {TestRoute::Answer(404), TestRoute::Silent()});
-    const std::string refused = "https://127.0.0.1:" + std::to_string(RefusedPort()) + "/cfg";
+    const std::string refused = "https://127.0.0.1:" + std::to_string(TestSupport::RefusedLoopbackPort()) + "/cfg";
     const struct {
         const char* what;
         std::string url;

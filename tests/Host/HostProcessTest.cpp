@@ -164,21 +164,8 @@ TEST_F(HostProcessTest, AGameLoadThatOnlyTheRepairGetsPastEndsAutoWithoutTheRepa
     EXPECT_EQ(run.out.find("hand-over:"), std::string::npos) << run.out;
 }
 
-// A loopback port with nobody listening: bound by the system, then let go.
-int RefusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 TEST_F(HostProcessTest, AutoRetriesAFailingConfigurationTwiceThenGivesUpWithItsCause) {
-    const std::string refused = "https://127.0.0.1:" + std::to_string(RefusedPort());
+    const std::string refused = "https://127.0.0.1:" + std::to_string(TestSupport::RefusedLoopbackPort());
     TestSupport::TestHttpsServer notYetValid(certificates, TestSupport::TestHttpsServer::Certificate::NotYetValid);
     server->SetRoute("/clientCfg/700huawei", TestRoute::Answer(500, "broken"));
     const struct {

@@ -37,6 +37,7 @@
 #include "Platform/UIKit/UITexture.h"
 #include "ThirdParty/Util/BasePlayerPrefs.h"
 #include "tests/Host/Window/Picture.h"
+#include "tests/Host/Window/SceneImages.h"
 #include "tests/Host/Window/XvfbServer.h"
 #include "tests/support/LauncherHarness.h"
 #include "tests/support/Net/NetworkSteps.h"
@@ -50,24 +51,16 @@ using TestSupport::Picture;
 using TestSupport::Rgb;
 using TestSupport::TestRoute;
 
-constexpr Rgb kBackground{40, 40, 40};
-constexpr Rgb kPanel{128, 0, 0};
-constexpr Rgb kButton{0, 0, 160};
-constexpr Rgb kBar{0, 0, 255};
-constexpr Rgb kBarFill{0, 255, 0};
+constexpr Rgb kBackground = TestSupport::SceneImages::kBackground;
+constexpr Rgb kPanel = TestSupport::SceneImages::kPanel;
+constexpr Rgb kButton = TestSupport::SceneImages::kButton;
+constexpr Rgb kBar = TestSupport::SceneImages::kBar;
+constexpr Rgb kBarFill = TestSupport::SceneImages::kBarFill;
 
 constexpr char kConfPath[] = "/clientCfg/700huawei";
 constexpr char kRetryText[] = "更新下载失败，是否重试？";
 constexpr char kRepairText[] = "修复将删除已下载的文件并关闭应用，是否修复？";
 constexpr char kQuitText[] = "确定要退出游戏吗？";
-
-void WriteFlatImage(const fs::path& file, const Rgb& colour) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, colour.r, colour.g, colour.b, 255));
-    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
-    SDL_FreeSurface(s);
-}
 
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -112,12 +105,7 @@ protected:
         server->SetRoute(ResPath("MaxResVersion.txt"), TestRoute::Answer(500));
 
         const fs::path images = root / "images";
-        fs::create_directories(images);
-        for (const auto& [name, colour] :
-             {std::pair{"background", kBackground}, std::pair{"panel", kPanel}, std::pair{"button", kButton},
-              std::pair{"bar", kBar}, std::pair{"bar_fill", kBarFill}}) {
-            WriteFlatImage(images / (std::string(name) + ".png"), colour);
-        }
+        TestSupport::SceneImages::Write(images);
         Host::HostSettings hostSettings;
         hostSettings.imagesFolder = images.string();
         hostSettings.app.screenWidth = 1280;

@@ -21,6 +21,7 @@
 #include "tests/Host/HostFolder.h"
 #include "tests/Host/HostProcess.h"
 #include "tests/Host/Window/Picture.h"
+#include "tests/Host/Window/SceneImages.h"
 #include "tests/Host/Window/XvfbServer.h"
 #include "tests/support/Net/TestCertificates.h"
 #include "tests/support/Net/TestHttpsServer.h"
@@ -36,22 +37,14 @@ using TestSupport::TestRoute;
 
 
 // The scene's images, each one flat colour, so every widget can be told apart on screen.
-constexpr Rgb kBackground{40, 40, 40};
-constexpr Rgb kPanel{128, 0, 0};
-constexpr Rgb kButton{0, 0, 160};
-constexpr Rgb kBar{0, 0, 255};
-constexpr Rgb kBarFill{0, 255, 0};
+constexpr Rgb kBackground = TestSupport::SceneImages::kBackground;
+constexpr Rgb kPanel = TestSupport::SceneImages::kPanel;
+constexpr Rgb kButton = TestSupport::SceneImages::kButton;
+constexpr Rgb kBar = TestSupport::SceneImages::kBar;
+constexpr Rgb kBarFill = TestSupport::SceneImages::kBarFill;
 constexpr Rgb kWhite{255, 255, 255};
 // The background seen around an open tip, through the veil that dims the screen behind it.
 constexpr Rgb kDimmedBackground{21, 21, 21};
-
-void WriteFlatImage(const std::filesystem::path& file, const Rgb& colour) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, colour.r, colour.g, colour.b, 255));
-    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
-    SDL_FreeSurface(s);
-}
 
 class WindowRunTest : public ::testing::Test {
 protected:
@@ -102,12 +95,7 @@ protected:
         server = std::make_unique<TestSupport::TestHttpsServer>(certificates);
         folder.PackSampleGame();
         const std::filesystem::path images = folder.root / "images";
-        std::filesystem::create_directories(images);
-        for (const auto& [name, colour] :
-             {std::pair{"background", kBackground}, std::pair{"panel", kPanel}, std::pair{"button", kButton},
-              std::pair{"bar", kBar}, std::pair{"bar_fill", kBarFill}}) {
-            WriteFlatImage(images / (std::string(name) + ".png"), colour);
-        }
+        TestSupport::SceneImages::Write(images);
         folder.settings["folders"]["images"] = images.string();
         folder.settings["app"]["platform"] = 700;
         folder.settings["app"]["reachability"] = "carrier";

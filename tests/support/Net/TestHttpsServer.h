@@ -149,4 +149,7 @@ private:
     size_t workerThreads_ = 0;
 };
 
+// A loopback port with nobody listening: bound by the system, then let go.
+int RefusedLoopbackPort();
+
 }  // namespace TestSupport
