@@ -51,11 +51,7 @@ using TestSupport::Picture;
 using TestSupport::Rgb;
 using TestSupport::TestRoute;
 
-constexpr Rgb kBackground = TestSupport::SceneImages::kBackground;
-constexpr Rgb kPanel = TestSupport::SceneImages::kPanel;
-constexpr Rgb kButton = TestSupport::SceneImages::kButton;
-constexpr Rgb kBar = TestSupport::SceneImages::kBar;
-constexpr Rgb kBarFill = TestSupport::SceneImages::kBarFill;
+using namespace TestSupport::SceneColours;
 
 constexpr char kConfPath[] = "/clientCfg/700huawei";
 constexpr char kRetryText[] = "更新下载失败，是否重试？";

@@ -4,7 +4,7 @@
 // told apart on screen: "background", "panel", "button", "bar" and "bar_fill".
 //
 //   TestSupport::SceneImages::Write(folder / "images");
-//   EXPECT_EQ(picture.At(330, 190), TestSupport::SceneImages::kPanel);
+//   EXPECT_EQ(picture.At(330, 190), TestSupport::SceneColours::kPanel);
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -18,13 +18,16 @@
 
 namespace TestSupport {
 
-struct SceneImages {
-    static constexpr Rgb kBackground{40, 40, 40};
-    static constexpr Rgb kPanel{128, 0, 0};
-    static constexpr Rgb kButton{0, 0, 160};
-    static constexpr Rgb kBar{0, 0, 255};
-    static constexpr Rgb kBarFill{0, 255, 0};
+// The images' colours; a test takes them in with `using namespace TestSupport::SceneColours;`.
+namespace SceneColours {
+constexpr Rgb kBackground{40, 40, 40};
+constexpr Rgb kPanel{128, 0, 0};
+constexpr Rgb kButton{0, 0, 160};
+constexpr Rgb kBar{0, 0, 255};
+constexpr Rgb kBarFill{0, 255, 0};
+}  // namespace SceneColours
 
+struct SceneImages {
     // An 8 by 8 PNG of one colour.
     static void WriteFlat(const std::filesystem::path& file, const Rgb& colour) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
@@ -37,6 +40,7 @@ struct SceneImages {
 
     // Every image of the scene into `folder` (made when missing).
     static void Write(const std::filesystem::path& folder) {
+        using namespace SceneColours;
         std::filesystem::create_directories(folder);
         for (const auto& [name, colour] : {std::pair{"background", kBackground}, std::pair{"panel", kPanel},
                                            std::pair{"button", kButton}, std::pair{"bar", kBar},

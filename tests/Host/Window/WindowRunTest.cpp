@@ -37,11 +37,7 @@ using TestSupport::TestRoute;
 
 
 // The scene's images, each one flat colour, so every widget can be told apart on screen.
-constexpr Rgb kBackground = TestSupport::SceneImages::kBackground;
-constexpr Rgb kPanel = TestSupport::SceneImages::kPanel;
-constexpr Rgb kButton = TestSupport::SceneImages::kButton;
-constexpr Rgb kBar = TestSupport::SceneImages::kBar;
-constexpr Rgb kBarFill = TestSupport::SceneImages::kBarFill;
+using namespace TestSupport::SceneColours;
 constexpr Rgb kWhite{255, 255, 255};
 // The background seen around an open tip, through the veil that dims the screen behind it.
 constexpr Rgb kDimmedBackground{21, 21, 21};
