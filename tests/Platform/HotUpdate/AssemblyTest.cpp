@@ -1,6 +1,8 @@
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -117,6 +119,33 @@ TEST_F(AssemblyTest, LoadingTheSameBytesAgainGivesAnIndependentCopy) {
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0], first);
     EXPECT_EQ(loaded[1], second);
+}
+
+// A code segment whose file bytes end early is zero-filled by the loader up to its memory size:
+// the initialisers would run zeros. The check refuses it before the loader maps anything.
+TEST_F(AssemblyTest, RefusesACodeSegmentPaddedWithZeros) {
+    Bytes bytes = module;
+    Elf64_Ehdr header;
+    std::memcpy(&header, bytes.data(), sizeof(header));
+    bool shortened = false;
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr p;
+        const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
+        std::memcpy(&p, bytes.data() + at, sizeof(p));
+        if (p.p_type != PT_LOAD || (p.p_flags & PF_X) == 0) continue;
+        p.p_filesz /= 2;
+        std::memcpy(bytes.data() + at, &p, sizeof(p));
+        shortened = true;
+    }
+    ASSERT_TRUE(shortened);
+    try {
+        Assembly::Load(bytes);
+        ADD_FAILURE() << "loaded";
+    } catch (const HotUpdateException& e) {
+        EXPECT_EQ(e.Error(), HotUpdateError::BadImage);
+        EXPECT_TRUE(std::string(e.what()).ends_with(" is code padded with zeros")) << e.what();
+    }
+    EXPECT_TRUE(Assembly::GetLoadedAssemblies().empty());
 }
 
 struct BadBytesCase {

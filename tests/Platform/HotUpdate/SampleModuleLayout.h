@@ -3,10 +3,11 @@
 // The sample module as its headers describe it (it is well formed: the loader loads it), for the
 // tests and the fuzz target that change it a byte at a time: where its structures lie in the file,
 // and which bytes only the module's code could judge. Those are the code itself (its initialisers
-// run while it loads), the addresses of code the loader calls while loading (the initialiser and
-// finaliser, the entries of their arrays, the module's function symbols) and which symbol fills
-// each relocated slot: a changed one still points into the module's code or names another real
-// symbol, and no check of the image can tell the right one from the wrong one.
+// run while it loads) and where in the file the code segment takes it from, the addresses of code
+// the loader calls while loading (the initialiser and finaliser, the entries of their arrays, the
+// module's function symbols) and which symbol fills each relocated slot: a changed one still
+// points into the module's code or names another real symbol, and no check of the image can tell
+// the right one from the wrong one.
 
 #include <elf.h>
 
@@ -72,8 +73,14 @@ public:
         for (const int64_t tag : {int64_t{DT_INIT}, int64_t{DT_FINI}}) {
             if (Has(tag)) add(ValueOffset(tag), 8);
         }
-        for (const Elf64_Phdr& p : phdrs_) {
-            if (p.p_type == PT_LOAD && (p.p_flags & PF_X) != 0) add(p.p_offset, p.p_filesz);
+        const auto header = At<Elf64_Ehdr>(module_, 0);
+        for (size_t i = 0; i < phdrs_.size(); ++i) {
+            const Elf64_Phdr& p = phdrs_[i];
+            if (p.p_type != PT_LOAD || (p.p_flags & PF_X) == 0) continue;
+            add(p.p_offset, p.p_filesz);
+            // Where the code segment's bytes are taken from in the file: another page of the file
+            // is other code, as a change of the code itself would be.
+            add(header.e_phoff + i * sizeof(Elf64_Phdr) + offsetof(Elf64_Phdr, p_offset), 8);
         }
         std::vector<std::pair<uint64_t, uint64_t>> arrays;
         for (const auto& [array, size] : {std::pair{DT_INIT_ARRAY, DT_INIT_ARRAYSZ}, std::pair{DT_FINI_ARRAY, DT_FINI_ARRAYSZ}}) {
