@@ -222,6 +222,9 @@ private:
             if ((p.p_vaddr - p.p_offset) % p.p_align != 0) Refuse(which + " is not aligned to its file offset");
             if (p.p_vaddr >= kMaxAddress || p.p_memsz >= kMaxAddress - p.p_vaddr) Refuse(which + " is out of range");
             if ((p.p_flags & ~uint32_t{PF_R | PF_W | PF_X}) != 0) Refuse(which + " has unknown flags");
+            // The loader reads its structures (program headers, notes, tables) from the mapped
+            // segments, so each must be readable.
+            if ((p.p_flags & PF_R) == 0) Refuse(which + " cannot be read");
             // Code comes from the file whole: zero-filled pages in a code segment are no code of the
             // module's, and running them faults inside the loader's call of an initialiser.
             if ((p.p_flags & PF_X) != 0 && p.p_filesz != p.p_memsz) Refuse(which + " is code padded with zeros");

@@ -121,32 +121,60 @@ TEST_F(AssemblyTest, LoadingTheSameBytesAgainGivesAnIndependentCopy) {
     EXPECT_EQ(loaded[1], second);
 }
 
-// A code segment whose file bytes end early is zero-filled by the loader up to its memory size:
-// the initialisers would run zeros. The check refuses it before the loader maps anything.
-TEST_F(AssemblyTest, RefusesACodeSegmentPaddedWithZeros) {
+// Loaded segments the dynamic loader would map but could not use: a code segment whose file
+// bytes end early is zero-filled up to its memory size (the initialisers would run zeros), and a
+// segment without read access holds structures the loader reads while it maps. The check refuses
+// both before the loader maps anything.
+struct SegmentEditCase {
+    const char* name;
+    bool (*edit)(Elf64_Phdr& segment);  // false: the segment is left as it is
+    const char* ending;
+    friend void PrintTo(const SegmentEditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AssemblySegmentTest : public AssemblyTest, public testing::WithParamInterface<SegmentEditCase> {};
+
+TEST_P(AssemblySegmentTest, IsRefusedBeforeTheLoaderMapsIt) {
+    const SegmentEditCase& c = GetParam();
     Bytes bytes = module;
     Elf64_Ehdr header;
     std::memcpy(&header, bytes.data(), sizeof(header));
-    bool shortened = false;
+    bool edited = false;
     for (size_t i = 0; i < header.e_phnum; ++i) {
         Elf64_Phdr p;
         const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
         std::memcpy(&p, bytes.data() + at, sizeof(p));
-        if (p.p_type != PT_LOAD || (p.p_flags & PF_X) == 0) continue;
-        p.p_filesz /= 2;
+        if (p.p_type != PT_LOAD || !c.edit(p)) continue;
         std::memcpy(bytes.data() + at, &p, sizeof(p));
-        shortened = true;
+        edited = true;
     }
-    ASSERT_TRUE(shortened);
+    ASSERT_TRUE(edited);
     try {
         Assembly::Load(bytes);
         ADD_FAILURE() << "loaded";
     } catch (const HotUpdateException& e) {
         EXPECT_EQ(e.Error(), HotUpdateError::BadImage);
-        EXPECT_TRUE(std::string(e.what()).ends_with(" is code padded with zeros")) << e.what();
+        EXPECT_TRUE(std::string(e.what()).ends_with(c.ending)) << e.what();
     }
     EXPECT_TRUE(Assembly::GetLoadedAssemblies().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AssemblySegmentTest,
+    testing::Values(SegmentEditCase{"code cut short in the file",
+                                    [](Elf64_Phdr& p) {
+                                        if ((p.p_flags & PF_X) == 0) return false;
+                                        p.p_filesz /= 2;
+                                        return true;
+                                    },
+                                    " is code padded with zeros"},
+                    SegmentEditCase{"the first segment unreadable",
+                                    [](Elf64_Phdr& p) {
+                                        if (p.p_offset != 0) return false;
+                                        p.p_flags &= ~uint32_t{PF_R};
+                                        return true;
+                                    },
+                                    " cannot be read"}));
 
 struct BadBytesCase {
     const char* name;
