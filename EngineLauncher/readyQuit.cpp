@@ -8,6 +8,7 @@
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
 
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 
 void ready::RequestQuitGame() {
     bool channelDialog = false;
@@ -104,7 +105,8 @@ void ready::UpdateLogo() {
         return;
     }
     // The texture holds two images; UV y counts up from the bottom edge.
-    if (languageIndex == 3 || languageIndex == 4) {
+    const int language = strings_.languageIndex();
+    if (language == 3 || language == 4) {
         logo->SetUVRect(Rect(0, 0, 1, 0.5));
     } else {
         logo->SetUVRect(Rect(0, 0.5, 1, 0.5));

@@ -12,6 +12,7 @@
 namespace {
 
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 
 // Addresses are ASCII, so an ASCII fold is all the comparison needs.
 std::string ToLowerAscii(std::string_view text) {
