@@ -34,12 +34,12 @@
 #include "EngineLauncher/GameFiles.h"
 #include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/MissingSceneObjects.h"
+#include "EngineLauncher/PressTween.h"
 #include "EngineLauncher/RemoteConf.h"
 #include "EngineLauncher/StringKeys.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/TipWindow.h"
 #include "EngineLauncher/UpdateRoad.h"
-#include "Platform/Engine/AnimationCurve.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/GameObject.h"
@@ -173,7 +173,7 @@ public:
 
     // ---- Quit dialog, press tween, shader lookup and logo (readyQuit.cpp) -------------------
     void RequestQuitGame();
-    // Target of the kit's press hook: pulses the pressed transform along `btCurve`.
+    // Target of the kit's press hook: pulses the pressed transform (PressTween).
     void ScaleTweenButton(Engine::Transform* _trans);
     // The logo half for the language: the lower image for 3 and 4, the upper one otherwise.
     void UpdateLogo();
@@ -345,8 +345,6 @@ private:
     TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
     TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
     int nResFailCount = 0;
-    std::vector<Engine::WeakRef<Engine::Transform>> lstScaleTweenButton;
-    Engine::AnimationCurve btCurve{{0.0f, 1.0f}, {0.08f, 1.1f}, {0.16f, 0.96f}, {0.24f, 1.0f}};
     bool IsLoadingLoadConf = false;
     bool bShowQuitGameUI = false;
     int ResVersion = 1000;
@@ -550,7 +548,7 @@ private:
     // ---- readyQuit.cpp -----------------------------------------------------------------------
     void OnConfirmQuitGame();
     void OnCancelQuitGame();
-    Engine::Routine ScaleTweenButtonLoop(Engine::WeakRef<Engine::Transform> _trans);
+    PressTween press_;
     Engine::Shader* GetShader(const std::string& shaderName) const;
     static void InitReporter() {}
 };

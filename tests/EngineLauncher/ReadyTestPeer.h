@@ -26,8 +26,8 @@ public:
     }
     static bool HasCancelAction(const ready& r) { return static_cast<bool>(r.tip_.secondAction()); }
     static bool bShowQuitGameUI(const ready& r) { return r.bShowQuitGameUI; }
-    static const Engine::AnimationCurve& btCurve(const ready& r) { return r.btCurve; }
-    static size_t PressesRunning(const ready& r) { return r.lstScaleTweenButton.size(); }
+    static const Engine::AnimationCurve& btCurve(const ready& r) { return r.press_.curve(); }
+    static size_t PressesRunning(const ready& r) { return r.press_.running(); }
     static Engine::Shader* GetShader(const ready& r, const std::string& name) { return r.GetShader(name); }
     static float flaseProgressValue(const ready& r) { return r.flaseProgressValue; }
     static float loadingPrecentMax(const ready& r) { return r.loadingPrecentMax; }
