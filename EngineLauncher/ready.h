@@ -378,11 +378,6 @@ private:
     // A one-second tick on the unscaled clock that restarts from now.
     void ArmMaintainTimer();
     void ClearMaintainTimer();
-    // Asks for the configuration again on the maintenance window's behalf.
-    void ReloadConfForMaintain();
-    // How often the maintenance window asked for the configuration again (diagnostics, read by
-    // tests).
-    int nMaintainConfReloads_ = 0;
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
     friend class ReadyConfPeer;

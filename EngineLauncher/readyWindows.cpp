@@ -167,17 +167,12 @@ void ready::CheckMaintainWindowsTime() {
     if (UpdateMaintainWindowsTime()) return;
     // The maintenance is over: ask the server whether the launch may go on.
     ClearMaintainTimer();
-    ReloadConfForMaintain();
-}
-
-void ready::ReloadConfForMaintain() {
-    ++nMaintainConfReloads_;
     LoadConf();
 }
 
 void ready::OnBtnClickMaintainYES() {
     maintainWindow_.confirmed = true;
-    ReloadConfForMaintain();
+    LoadConf();
     if (_coroutine) StopCoroutine(_coroutine);
     _coroutine = StartCoroutine(DoAlphaAnimation());
 }
