@@ -32,11 +32,14 @@
 #include <vector>
 
 #include "EngineLauncher/GameFiles.h"
+#include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/MissingSceneObjects.h"
+#include "EngineLauncher/PressTween.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/StringKeys.h"
 #include "EngineLauncher/TimedWindow.h"
+#include "EngineLauncher/TipWindow.h"
 #include "EngineLauncher/UpdateRoad.h"
-#include "Platform/Engine/AnimationCurve.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/GameObject.h"
@@ -124,34 +127,8 @@ public:
     static std::string& assemblyMD5();
 
     // ---- Localised strings and tip windows (readyStrings.cpp) -------------------------------
-    // Keys of the UI-string table; each is looked up with the language suffix first.
-    static constexpr char KEY_APP[] = "App";
-    static constexpr char KEY_YES[] = "Yes";
-    static constexpr char KEY_QUIT[] = "Quit";
-    static constexpr char KEY_NO[] = "No";
-    static constexpr char KEY_NO_UPDATE[] = "NoUpdate";
-    static constexpr char KEY_TIP[] = "Tip";
-    static constexpr char KEY_ORIGINTIP[] = "OriginTip";
-    static constexpr char KEY_ORIGINUPDATE[] = "OriginUpdate";
-    static constexpr char KEY_REFRESH[] = "Refresh";
-    static constexpr char KEY_QUITGAME[] = "QuitGame";
-    static constexpr char KEY_LOADCONFFAIL[] = "LoadConfFail";
-    static constexpr char KEY_LOADRESFAIL[] = "LoadResFail";
-    static constexpr char KEY_MAINTAIN_TIMEDAY[] = "MaintainTimeDay";
-    static constexpr char KEY_MAINTAIN_TIMEHOUR[] = "MaintainTimeHour";
-    static constexpr char KEY_MAINTAIN_TIMEMINUTE[] = "MaintainTimeMinute";
-    static constexpr char KEY_MAINTAIN_TIMESECOND[] = "MaintainTimeSecond";
-    static constexpr char KEY_BIGVERSIONUPDATE[] = "BigVersionUpdate";
-    static constexpr char KEY_BIGVERSIONUPDATECOMMON[] = "BigVersionUpdateCommon";
-    static constexpr char KEY_BIGVERSIONUPDATEWX[] = "BigVersionUpdateWX";
-    static constexpr char KEY_UPDATERESFAIL[] = "UpdateResFail";
-    static constexpr char KEY_UPDATERESSIZETIP[] = "UpdateResSizeTip";
-    static constexpr char KEY_UPDATERESCOMPRESS[] = "UpdateResCompress";
-    static constexpr char KEY_UPDATERESCOMPRESSFAIL[] = "UpdateResCompressFail";
-    static constexpr char KEY_UPDATERESENGINEGAMECHANGE[] = "UpdateResEngineGameChange";
-    static constexpr char KEY_UPDATERESDOWNSYNC[] = "UpdateResDownSync";
-    static constexpr char KEY_FIXCLIENT[] = "FixClient";
-
+    // The string lookups hand over to LauncherStrings (the keys are in StringKeys.h), the tip
+    // window to TipWindow.
     std::string GetStringByKey(const std::string& key) const;
     // Raises Engine::FormatException when the text's format items do not fit the arguments.
     std::string FormatStringByKey(const std::string& key, std::span<const Engine::FormatArg> args) const;
@@ -196,7 +173,7 @@ public:
 
     // ---- Quit dialog, press tween, shader lookup and logo (readyQuit.cpp) -------------------
     void RequestQuitGame();
-    // Target of the kit's press hook: pulses the pressed transform along `btCurve`.
+    // Target of the kit's press hook: pulses the pressed transform (PressTween).
     void ScaleTweenButton(Engine::Transform* _trans);
     // The logo half for the language: the lower image for 3 and 4, the upper one otherwise.
     void UpdateLogo();
@@ -368,15 +345,9 @@ private:
     TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
     TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
     int nResFailCount = 0;
-    std::vector<Engine::WeakRef<Engine::Transform>> lstScaleTweenButton;
-    Engine::AnimationCurve btCurve{{0.0f, 1.0f}, {0.08f, 1.1f}, {0.16f, 0.96f}, {0.24f, 1.0f}};
-    std::function<void()> m_actionTipWindowsOk;
-    std::function<void()> m_actionTipWindowsCancel;
     bool IsLoadingLoadConf = false;
     bool bShowQuitGameUI = false;
-    int languageIndex = 3;
     int ResVersion = 1000;
-    std::unordered_map<std::string, std::string> dictUIString;
     bool isStartProgress = false;
     float flaseProgressValue = 0;
     Engine::Coroutine flaseProgressCoroutine;
@@ -407,11 +378,6 @@ private:
     // A one-second tick on the unscaled clock that restarts from now.
     void ArmMaintainTimer();
     void ClearMaintainTimer();
-    // Asks for the configuration again on the maintenance window's behalf.
-    void ReloadConfForMaintain();
-    // How often the maintenance window asked for the configuration again (diagnostics, read by
-    // tests).
-    int nMaintainConfReloads_ = 0;
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
     friend class ReadyConfPeer;
@@ -557,12 +523,11 @@ private:
     // ---- readyStrings.cpp --------------------------------------------------------------------
     void InitLanguage();
     void InitUIString();
-    void ShowTipCaption(const Engine::WeakRef<UIButton>& button, const char* name, const std::string& text);
-    // Shows the tip window with its text and one layout: the confirm button alone, or the first
-    // and second buttons.
-    void ShowTipLayout(const std::string& content, bool twoButtons);
     void OnConfirmExitApp();
     void OnNewVersionPointDownSync(int64_t nDownSize, int64_t nAllSize);
+    TipWindow::Scene TipScene() const { return {goTip, lblTip, btnTipConfirm, btnTipYES, btnTipNO}; }
+    LauncherStrings strings_;
+    TipWindow tip_;
 
     // ---- readyVersion.cpp --------------------------------------------------------------------
     void SetMaintainVersion();
@@ -578,7 +543,7 @@ private:
     // ---- readyQuit.cpp -----------------------------------------------------------------------
     void OnConfirmQuitGame();
     void OnCancelQuitGame();
-    Engine::Routine ScaleTweenButtonLoop(Engine::WeakRef<Engine::Transform> _trans);
+    PressTween press_;
     Engine::Shader* GetShader(const std::string& shaderName) const;
     static void InitReporter() {}
 };

@@ -21,6 +21,7 @@
 #include "ThirdParty/Wrapper/LogUtils.h"
 
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 
 using ThirdParty::ThirdPartyWrapper;
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 
 void ready::StartStepByUpdateRes() {
     LogUtils::Log("StartStepByUpdateRes");

@@ -1,13 +1,12 @@
-#include <algorithm>
 #include <exception>
 
 #include "EngineLauncher/CI.h"
 #include "EngineLauncher/ready.h"
-#include "Platform/Engine/Time.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 #include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
 
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 
 void ready::RequestQuitGame() {
     bool channelDialog = false;
@@ -53,42 +52,7 @@ void ready::OnCancelQuitGame() {
     HideTip();
 }
 
-void ready::ScaleTweenButton(Engine::Transform* _trans) {
-    if (_trans == nullptr) return;
-    const bool running = std::any_of(lstScaleTweenButton.begin(), lstScaleTweenButton.end(),
-                                     [_trans](const auto& entry) { return entry.get() == _trans; });
-    if (running) return;
-    StartCoroutine(ScaleTweenButtonLoop(Engine::WeakRef<Engine::Transform>(_trans)));
-}
-
-Engine::Routine ready::ScaleTweenButtonLoop(Engine::WeakRef<Engine::Transform> _trans) {
-    lstScaleTweenButton.push_back(_trans);
-    const Engine::Transform* identity = _trans.get();
-    auto leave = [this, identity] {
-        // Entries whose transform is gone leave too, so the list never keeps dead references.
-        std::erase_if(lstScaleTweenButton, [identity](const auto& entry) {
-            return entry.get() == nullptr || entry.get() == identity;
-        });
-    };
-    float t = 0;
-    while (true) {
-        t += static_cast<float>(Engine::Time::deltaTime());
-        const float s = btCurve.Evaluate(t);
-        Engine::Transform* trans = _trans.get();
-        if (trans == nullptr) {
-            leave();
-            co_return;
-        }
-        trans->SetLocalScale(Engine::Vector3(s, s, s));
-        co_await Engine::NextFrame();
-        // The pulse ends a little before the curve's last key; the end step puts the scale back.
-        if (t >= 0.2f) {
-            if (Engine::Transform* still = _trans.get()) still->SetLocalScale(Engine::Vector3::one());
-            leave();
-            co_return;
-        }
-    }
-}
+void ready::ScaleTweenButton(Engine::Transform* _trans) { press_.Press(*this, _trans); }
 
 Engine::Shader* ready::GetShader(const std::string& shaderName) const {
     if (shaderName == "Unlit/Text") return shaderUnlitText;
@@ -104,7 +68,8 @@ void ready::UpdateLogo() {
         return;
     }
     // The texture holds two images; UV y counts up from the bottom edge.
-    if (languageIndex == 3 || languageIndex == 4) {
+    const int language = strings_.languageIndex();
+    if (language == 3 || language == 4) {
         logo->SetUVRect(Rect(0, 0, 1, 0.5));
     } else {
         logo->SetUVRect(Rect(0, 0.5, 1, 0.5));

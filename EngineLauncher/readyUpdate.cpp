@@ -23,6 +23,7 @@
 
 using ThirdParty::TDAnalyticsWrapper;
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 
 namespace fs = std::filesystem;
 

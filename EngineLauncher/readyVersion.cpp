@@ -12,6 +12,7 @@
 #include "ThirdParty/Wrapper/Utils.h"
 
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 using ThirdParty::Extensions::Utils;
 
 void ready::InitAndCheckResVersion() {

@@ -12,6 +12,7 @@
 namespace {
 
 using ThirdParty::Extensions::LogUtils;
+using namespace StringKeys;
 
 // Addresses are ASCII, so an ASCII fold is all the comparison needs.
 std::string ToLowerAscii(std::string_view text) {
@@ -166,17 +167,12 @@ void ready::CheckMaintainWindowsTime() {
     if (UpdateMaintainWindowsTime()) return;
     // The maintenance is over: ask the server whether the launch may go on.
     ClearMaintainTimer();
-    ReloadConfForMaintain();
-}
-
-void ready::ReloadConfForMaintain() {
-    ++nMaintainConfReloads_;
     LoadConf();
 }
 
 void ready::OnBtnClickMaintainYES() {
     maintainWindow_.confirmed = true;
-    ReloadConfForMaintain();
+    LoadConf();
     if (_coroutine) StopCoroutine(_coroutine);
     _coroutine = StartCoroutine(DoAlphaAnimation());
 }

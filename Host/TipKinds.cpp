@@ -11,12 +11,12 @@ namespace Host {
 TipKinds TipKinds::Of(const ready& launcher) {
     Texts texts;
     texts.loadConfFail = launcher.GetStringByKey("LoadConfFail");
-    texts.loadResFail = launcher.GetStringByKey(ready::KEY_LOADRESFAIL);
-    texts.updateResFail = launcher.GetStringByKey(ready::KEY_UPDATERESFAIL);
-    texts.updateResCompressFail = launcher.GetStringByKey(ready::KEY_UPDATERESCOMPRESSFAIL);
-    texts.fixClient = launcher.GetStringByKey(ready::KEY_FIXCLIENT);
-    texts.quitGame = launcher.GetStringByKey(ready::KEY_QUITGAME);
-    texts.bigVersionUpdate = launcher.GetStringByKey(ready::KEY_BIGVERSIONUPDATE);
+    texts.loadResFail = launcher.GetStringByKey(StringKeys::KEY_LOADRESFAIL);
+    texts.updateResFail = launcher.GetStringByKey(StringKeys::KEY_UPDATERESFAIL);
+    texts.updateResCompressFail = launcher.GetStringByKey(StringKeys::KEY_UPDATERESCOMPRESSFAIL);
+    texts.fixClient = launcher.GetStringByKey(StringKeys::KEY_FIXCLIENT);
+    texts.quitGame = launcher.GetStringByKey(StringKeys::KEY_QUITGAME);
+    texts.bigVersionUpdate = launcher.GetStringByKey(StringKeys::KEY_BIGVERSIONUPDATE);
     return TipKinds(std::move(texts));
 }
 

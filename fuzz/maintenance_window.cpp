@@ -7,7 +7,8 @@
 //   and the account list (";" between entries), the stored account (raw, or after a leading "+"
 //   stored enciphered).
 // The check never raises, shows at most one window, keeps the countdown tick exactly while the
-// maintenance window shows, and a press of either button, the ticks and the fade run out cleanly.
+// maintenance window shows, and a press of either button, the ticks and the fade run out cleanly;
+// the maintenance window asks for the configuration at most once per cause (its end, its button).
 
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/HttpDate.h"
@@ -69,6 +71,19 @@ ready* BuildLauncher() {
     return component;
 }
 
+// The launcher's hosts under a scheme its HTTP client refuses: every request fails at the next
+// frames without a socket or a name look-up, so each configuration fetch ends in its retry tip,
+// having logged its failure once.
+constexpr char kConfPrefix[] = "ftp://127.0.0.1/clientCfg/";
+
+void RefuseEveryRequest() {
+    LauncherSettings settings = LauncherSettings::Current();
+    settings.confUrl = std::string(kConfPrefix) + "{0}";
+    settings.confChannelUrl = std::string(kConfPrefix) + "{0}{1}";
+    settings.updateUrl = "ftp://127.0.0.1/Res";
+    LauncherSettings::Install(settings);
+}
+
 void CheckWindows(ready& component, ReadyWindowsPeer& peer) {
     const bool maintain = component.goMaintain->activeSelf();
     const bool loginBox = component.goLoginBox->activeSelf();
@@ -98,10 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::string> allowed;
     for (const auto& line : env.Log()) allowed.insert(line.message);
 
+    RefuseEveryRequest();
     ready* component = BuildLauncher();
     ReadyWindowsPeer peer(*component);
-    // Fetches end at the configuration step's re-entry guard.
-    peer.IsLoadingLoadConf() = true;
     using ThirdParty::Extensions::Utils;
     peer.IsMaintain() = flag(0);
     peer.IsLoginBox() = flag(1);
@@ -140,7 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz::Check(!component->goLoginBox->activeSelf(), "a dismissed notice shows again");
     }
     for (int frame = 0; frame < 8; ++frame) Engine::Player::Instance().Step(0.5);
-    Fuzz::Check(peer.MaintainConfReloads() <= 2, "the maintenance window fetched more than once per cause");
+    int fetches = 0;
+    for (const auto& line : env.Log()) {
+        fetches += line.message.starts_with(std::string("LoadConf Error URL ") + kConfPrefix) ? 1 : 0;
+    }
+    Fuzz::Check(fetches <= 2, "the maintenance window fetched more than once per cause");
 
     for (const auto& line : env.Log()) {
         if (line.type == Engine::LogType::Exception && allowed.count(line.message) == 0) {

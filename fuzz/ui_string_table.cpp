@@ -2,20 +2,18 @@
 // the first text of each key, and no key or text it stores still holds what the reader removes:
 // carriage returns, the line break markers, a key's '=' or a line feed in a key, white space at
 // a key's ends. The same text as the UI-string asset the launcher loads at start-up then gives
-// each key's text through the launcher's lookup, the language's "_3" key first.
+// each key's text through the launcher's strings, the language's "_3" key first.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/UIStringTable.h"
-#include "EngineLauncher/ready.h"
-#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Resources.h"
 #include "Platform/Engine/TextUtil.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "tests/EngineLauncher/ReadyTestPeer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::FuzzEnvironment& env = Fuzz::FuzzEnvironment::Begin();
@@ -38,19 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The launcher's own road: the asset, its loader and the lookup.
     Fuzz::WriteFile(env.ResourcesPath() / "UIString.txt", text);
-    auto* object = Engine::GameObject::Create("Launcher");
-    object->SetActive(false);
-    auto* launcher = object->AddComponent<ready>();
-    launcher->assetUIString = Engine::Resources::Load<Engine::TextAsset>("UIString").get();
-    Fuzz::Check(launcher->assetUIString.get() != nullptr && launcher->assetUIString.get()->text() == text,
+    const auto asset = Engine::Resources::Load<Engine::TextAsset>("UIString");
+    Fuzz::Check(asset.get() != nullptr && asset.get()->text() == text,
                 "the UI-string asset does not hold the file's text");
-    ReadyTestPeer::InitUIString(*launcher);
+    LauncherStrings strings;
+    strings.InitLanguage();
+    if (asset.get() != nullptr) strings.Load(asset.get()->text());
     for (const auto& [key, value] : table) {
         const bool suffixed = key.size() > 2 && key.compare(key.size() - 2, 2, "_3") == 0;
         const std::string base = suffixed ? key.substr(0, key.size() - 2) : key;
         if (!suffixed && table.count(key + "_3") != 0) continue;
-        Fuzz::Check(launcher->GetStringByKey(base) == value,
-                    "the launcher's lookup does not give the key's text");
+        Fuzz::Check(strings.Get(base) == value, "the launcher's lookup does not give the key's text");
     }
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);

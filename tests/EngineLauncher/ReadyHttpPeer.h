@@ -21,6 +21,6 @@ public:
     static Engine::Coroutine StartRetry(ready& launcher, std::shared_ptr<Unit> unit) {
         return launcher.StartCoroutine(launcher.RetryHttpGet(std::move(unit)));
     }
-    static const std::function<void()>& TipOk(const ready& launcher) { return launcher.m_actionTipWindowsOk; }
+    static const std::function<void()>& TipOk(const ready& launcher) { return launcher.tip_.firstAction(); }
     static constexpr int WebGetTimeout() { return ready::WEB_GET_TIMEOUT; }
 };

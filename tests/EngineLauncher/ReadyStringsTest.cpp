@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/UIStringTable.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/UIKit/UICamera.h"
@@ -58,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(ReadyStringsTest, LookupTriesTheLanguageSuffixFirst) {
+TEST(LauncherStrings, LookupTriesTheLanguageSuffixFirst) {
     struct Case {
         std::string strings;
         std::string expected;
@@ -66,28 +67,25 @@ TEST_F(ReadyStringsTest, LookupTriesTheLanguageSuffixFirst) {
     for (const Case& c :
          {Case{"Yes_3 = Ok\nYes = Fine\n", "Ok"}, Case{"Yes = Fine\n", "Fine"}, Case{"No=x\n", ""}}) {
         SCOPED_TRACE(c.strings);
-        auto* r = Engine::GameObject::Create("R")->AddComponent<ready>();
-        WriteResource("Strings.txt", c.strings);
-        r->assetUIString = Engine::Resources::Load<Engine::TextAsset>("Strings").get();
-        ReadyTestPeer::InitUIString(*r);
-        EXPECT_EQ(r->GetStringByKey("Yes"), c.expected);
-        Engine::Object::Destroy(r->gameObject());
-        Engine::Resources::UnloadAsset(*Engine::Resources::Load<Engine::TextAsset>("Strings"));
+        LauncherStrings strings;
+        strings.Load(c.strings);
+        EXPECT_EQ(strings.Get("Yes"), c.expected);
     }
 }
 
-TEST_F(ReadyStringsTest, TheTableIsLoadedOnce) {
-    StartWith("A=1\n");
-    ReadyTestPeer::InitUIString(launcher());
-    EXPECT_EQ(ReadyTestPeer::dictUIString(launcher()), (Table{{"A", "1"}}));
+TEST(LauncherStrings, TheTableIsLoadedOnce) {
+    LauncherStrings strings;
+    strings.Load("A=1\n");
+    strings.Load("A=2\nB=3\n");
+    EXPECT_EQ(strings.table(), (Table{{"A", "1"}}));
 }
 
 TEST_F(ReadyStringsTest, FormatFillsThePlaceholdersOfTheSuffixedText) {
     StartWith("LoadConfFail_3=Error {0:D3}\nLoadConfFail=plain {0}\nUpdateResSizeTip=Size {0:F2} MB\n");
     const std::array<Engine::FormatArg, 1> code{Engine::FormatArg(7)};
-    EXPECT_EQ(launcher().FormatStringByKey(ready::KEY_LOADCONFFAIL, code), "Error 007");
+    EXPECT_EQ(launcher().FormatStringByKey(StringKeys::KEY_LOADCONFFAIL, code), "Error 007");
     const std::array<Engine::FormatArg, 1> size{Engine::FormatArg(1.5f)};
-    EXPECT_EQ(launcher().FormatStringByKey(ready::KEY_UPDATERESSIZETIP, size), "Size 1.50 MB");
+    EXPECT_EQ(launcher().FormatStringByKey(StringKeys::KEY_UPDATERESSIZETIP, size), "Size 1.50 MB");
     // A missing key gives "" without formatting, whatever the arguments.
     EXPECT_EQ(launcher().FormatStringByKey("Missing", code), "");
 }
@@ -96,14 +94,14 @@ TEST_F(ReadyStringsTest, FormatUsesTheCultureSetting) {
     StartWith("UpdateResSizeTip=Size {0:F2} MB\n");
     ASSERT_TRUE(Engine::CultureInfo::SetCurrentCulture("de-DE"));
     const std::array<Engine::FormatArg, 1> size{Engine::FormatArg(1.5f)};
-    EXPECT_EQ(launcher().FormatStringByKey(ready::KEY_UPDATERESSIZETIP, size), "Size 1,50 MB");
+    EXPECT_EQ(launcher().FormatStringByKey(StringKeys::KEY_UPDATERESSIZETIP, size), "Size 1,50 MB");
 }
 
 TEST_F(ReadyStringsTest, FormatErrorRaisesToTheCallerAndTheShowingFormLogsAndKeepsTheText) {
     StartWith("LoadConfFail=Error {1}\n");
     const std::array<Engine::FormatArg, 1> code{Engine::FormatArg(7)};
-    EXPECT_THROW(launcher().FormatStringByKey(ready::KEY_LOADCONFFAIL, code), Engine::FormatException);
-    EXPECT_EQ(launcher().FormatStringByKeyOrText(ready::KEY_LOADCONFFAIL, code), "Error {1}");
+    EXPECT_THROW(launcher().FormatStringByKey(StringKeys::KEY_LOADCONFFAIL, code), Engine::FormatException);
+    EXPECT_EQ(launcher().FormatStringByKeyOrText(StringKeys::KEY_LOADCONFFAIL, code), "Error {1}");
     const auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with("FormatStringByKey LoadConfFail: ")) << errors[0];
@@ -185,7 +183,7 @@ TEST_F(ReadyStringsTest, ConfirmExitHidesTheTipAndQuits) {
 
 TEST_F(ReadyStringsTest, StepTipShowsAndEmpties) {
     StartWith("UpdateResCompress=Unpacking\n");
-    launcher().TipStepByKey(ready::KEY_UPDATERESCOMPRESS);
+    launcher().TipStepByKey(StringKeys::KEY_UPDATERESCOMPRESS);
     EXPECT_EQ(scene.lblLoadingTip->text(), "Unpacking");
     launcher().HideTipStep();
     EXPECT_EQ(scene.lblLoadingTip->text(), "");

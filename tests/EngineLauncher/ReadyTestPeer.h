@@ -10,11 +10,9 @@
 
 class ReadyTestPeer {
 public:
-    static int languageIndex(const ready& r) { return r.languageIndex; }
-    static void SetLanguageIndex(ready& r, int index) { r.languageIndex = index; }
-    static const std::unordered_map<std::string, std::string>& dictUIString(const ready& r) {
-        return r.dictUIString;
-    }
+    static int languageIndex(const ready& r) { return r.strings_.languageIndex(); }
+    static void SetLanguageIndex(ready& r, int index) { r.strings_.SetLanguageIndex(index); }
+    static const LauncherStrings::Table& dictUIString(const ready& r) { return r.strings_.table(); }
     static bool IsConfirmMaintain(const ready& r) { return r.maintainWindow_.confirmed; }
     static bool IsConfirmLoginBox(const ready& r) { return r.loginBoxWindow_.confirmed; }
     static void SetConfirmations(ready& r, bool maintain, bool loginBox) {
@@ -24,19 +22,18 @@ public:
     static bool IsInitedStreamingAssets() { return ready::IsInitedStreamingAssets(); }
     static std::function<void()>& StreamingAssetsInit() { return ready::StreamingAssetsInit(); }
     static bool HasTipActions(const ready& r) {
-        return static_cast<bool>(r.m_actionTipWindowsOk) || static_cast<bool>(r.m_actionTipWindowsCancel);
+        return static_cast<bool>(r.tip_.firstAction()) || static_cast<bool>(r.tip_.secondAction());
     }
-    static bool HasCancelAction(const ready& r) { return static_cast<bool>(r.m_actionTipWindowsCancel); }
+    static bool HasCancelAction(const ready& r) { return static_cast<bool>(r.tip_.secondAction()); }
     static bool bShowQuitGameUI(const ready& r) { return r.bShowQuitGameUI; }
-    static const Engine::AnimationCurve& btCurve(const ready& r) { return r.btCurve; }
-    static size_t PressesRunning(const ready& r) { return r.lstScaleTweenButton.size(); }
+    static const Engine::AnimationCurve& btCurve(const ready& r) { return r.press_.curve(); }
+    static size_t PressesRunning(const ready& r) { return r.press_.running(); }
     static Engine::Shader* GetShader(const ready& r, const std::string& name) { return r.GetShader(name); }
     static float flaseProgressValue(const ready& r) { return r.flaseProgressValue; }
     static float loadingPrecentMax(const ready& r) { return r.loadingPrecentMax; }
     static float loadingSpeed(const ready& r) { return r.loadingSpeed; }
     static bool bSlowSpeedMode(const ready& r) { return r.bSlowSpeedMode; }
     static bool isStartProgress(const ready& r) { return r.isStartProgress; }
-    static void InitUIString(ready& r) { r.InitUIString(); }
     static void ShowSingleTipWindows(ready& r, const std::string& content, const std::string& ok,
                                      std::function<void()> action) {
         r.ShowSingleTipWindows(content, ok, std::move(action));

@@ -53,9 +53,6 @@ public:
     using MaintainCountdown = ready::MaintainCountdown;
     static MaintainCountdown CountdownFor(Engine::TimeSpan left) { return ready::CountdownFor(left); }
 
-    // Times the maintenance window asked for the configuration again (tick or button).
-    int MaintainConfReloads() const { return r_.nMaintainConfReloads_; }
-
 private:
     ready& r_;
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
+#include "Platform/Net/NetworkPump.h"
 #include "Platform/Engine/PlayerPrefs.h"
 #include "Platform/Engine/RoutineScheduler.h"
 #include "Platform/Engine/Time.h"
@@ -12,6 +15,9 @@
 #include "Platform/UIKit/UISprite.h"
 #include "tests/EngineLauncher/ReadyWindowsPeer.h"
 #include "tests/ThirdParty/ServicesHarness.h"
+#include "tests/support/Net/NetworkSteps.h"
+#include "tests/support/Net/TestCertificates.h"
+#include "tests/support/Net/TestHttpsServer.h"
 
 namespace {
 
@@ -102,7 +108,7 @@ protected:
         loginBox->SetActive(false);
         peer.emplace(*component);
         // The configuration step counts as running, so the fetches these tests provoke end at
-        // its re-entry guard and are seen through the peer's counter.
+        // its re-entry guard; the tests that watch the fetches open it (ServeConfiguration).
         peer->IsLoadingLoadConf() = true;
         root->SetActive(true);
         // The start frame and the next: strings loaded, the configuration asked for.
@@ -134,6 +140,30 @@ protected:
         return label;
     }
 
+    // The launcher's requests go to a test server from now on, which answers the configuration
+    // request with an empty body: the step ends on its retry tip before it reads a server date,
+    // so the configuration and the server clock the tests set stay, and the next fetch sends a
+    // request again. The step's re-entry guard is opened.
+    void ServeConfiguration() {
+        certificates = TestSupport::TestCertificates::Create(root / "certs");
+        server = std::make_unique<TestSupport::TestHttpsServer>(certificates);
+        server->SetRoute(kConfPath, TestSupport::TestRoute::Answer(200));
+        LauncherSettings current = LauncherSettings::Current();
+        current.caBundlePath = certificates.caFile.string();
+        current.confUrl = server->Url("/clientCfg/{0}");
+        current.updateUrl = server->Url("/Res");
+        LauncherSettings::Install(current);
+        peer->IsLoadingLoadConf() = false;
+    }
+    // A request was sent and is not yet answered. A fetch registers its request at once, and
+    // the request stays at least until the next frame.
+    static bool FetchUnderWay() { return Net::NetworkPump::Instance().HasTransfers(); }
+    // Lets the requests under way end; then how many reached the server in all.
+    int ConfRequests() {
+        EXPECT_TRUE(TestSupport::RunUntilNetworkIdle());
+        return server->Hits(kConfPath);
+    }
+
     bool MaintainShown() const { return component->goMaintain->activeSelf(); }
     bool LoginBoxShown() const { return component->goLoginBox->activeSelf(); }
 
@@ -150,6 +180,8 @@ protected:
         peer->LoginBoxEnd() = kEnd;
     }
 
+    // The platform code is 0 (the device answers none), so the request names that code.
+    static constexpr const char* kConfPath = "/clientCfg/0";
     static inline const DateTime kServerNow{2026, 3, 1, 9, 0, 0};
     static inline const DateTime kStart{2026, 3, 1, 10, 0, 0};
     static inline const DateTime kEnd{2026, 3, 1, 12, 0, 0};
@@ -175,6 +207,8 @@ protected:
     UILabel* loginBoxCaption = nullptr;
     UISprite* background = nullptr;
     UISprite* decoration = nullptr;
+    TestSupport::TestCertificates certificates;
+    std::unique_ptr<TestSupport::TestHttpsServer> server;
 };
 
 TEST_F(ReadyWindowsTest, TheServerClockRunsOnFromTheLastReplyWithTheDeviceClock) {
@@ -366,6 +400,7 @@ TEST_F(ReadyWindowsTest, TheTickRunsEverySecondOfUnscaledTimeAndFetchesAgainWhen
     Engine::Time::SetTimeScale(0);
     const double gameTime = Engine::Time::time();
     RunFrames(4, 0.25);
+    ServeConfiguration();
     SetMaintenance(kStart);
     peer->MaintainEnd() = kStart + TimeSpan(0, 0, 0, 2, 500);
     component->StartStepByCheckWindowsTip();
@@ -380,16 +415,18 @@ TEST_F(ReadyWindowsTest, TheTickRunsEverySecondOfUnscaledTimeAndFetchesAgainWhen
         SCOPED_TRACE(frame);
         EXPECT_EQ(timeLabel->text(), expected[frame]);
         ASSERT_NE(peer->timerMaintain(), nullptr);
-        EXPECT_EQ(peer->MaintainConfReloads(), 0);
+        EXPECT_FALSE(FetchUnderWay());
     }
     Step(0.25);
     EXPECT_EQ(peer->timerMaintain(), nullptr);
-    EXPECT_EQ(peer->MaintainConfReloads(), 1);
+    EXPECT_TRUE(FetchUnderWay());
     EXPECT_EQ(timeLabel->text(), "");
+    EXPECT_EQ(ConfRequests(), 1);
 
     // Without a tick nothing more happens until the next window check.
     RunFrames(20, 0.25);
-    EXPECT_EQ(peer->MaintainConfReloads(), 1);
+    EXPECT_FALSE(FetchUnderWay());
+    EXPECT_EQ(ConfRequests(), 1);
     EXPECT_EQ(Engine::Time::time(), gameTime);
 }
 
@@ -454,19 +491,24 @@ TEST_F(ReadyWindowsTest, AWhiteListedPlayerPastTheEndIsAskedAgainAtTheFirstTick)
     peer->m_ip() = "10.0.0.7";
     peer->m_lstWhiteListIP() = {"10.0.0.7"};
     RunFrames(4, 0.25);
+    ServeConfiguration();
     SetMaintenance(kEnd + TimeSpan(0, 10, 0));
     component->StartStepByCheckWindowsTip();
     ASSERT_TRUE(MaintainShown());
     EXPECT_EQ(timeLabel->text(), "");
 
-    RunFrames(3, 0.25);
-    EXPECT_EQ(peer->MaintainConfReloads(), 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        Step(0.25);
+        EXPECT_FALSE(FetchUnderWay()) << frame;
+    }
     Step(0.25);
-    EXPECT_EQ(peer->MaintainConfReloads(), 1);
+    EXPECT_TRUE(FetchUnderWay());
     EXPECT_EQ(peer->timerMaintain(), nullptr);
+    EXPECT_EQ(ConfRequests(), 1);
 }
 
 TEST_F(ReadyWindowsTest, TheNoticeDismissedOnceIsNotShownAgain) {
+    ServeConfiguration();
     SetNotice();
     peer->SetServerClock(kStart + TimeSpan(0, 0, 1));
     component->StartStepByCheckWindowsTip();
@@ -478,7 +520,7 @@ TEST_F(ReadyWindowsTest, TheNoticeDismissedOnceIsNotShownAgain) {
     EXPECT_TRUE(peer->IsConfirmLoginBox());
     EXPECT_FALSE(LoginBoxShown());
     EXPECT_EQ(GateSteps(), 1);
-    EXPECT_EQ(peer->MaintainConfReloads(), 0);
+    EXPECT_EQ(ConfRequests(), 0);
 
     // A later configuration still announces it.
     component->StartStepByCheckWindowsTip();
@@ -487,13 +529,15 @@ TEST_F(ReadyWindowsTest, TheNoticeDismissedOnceIsNotShownAgain) {
 }
 
 TEST_F(ReadyWindowsTest, TheMaintenanceButtonFetchesAgainAndLeavesTheWindowUpToTheNextCheck) {
+    ServeConfiguration();
     SetMaintenance(kStart + TimeSpan(0, 30, 0));
     component->StartStepByCheckWindowsTip();
     ASSERT_TRUE(MaintainShown());
 
     component->btnMaintainsYES->OnClick();
     EXPECT_TRUE(peer->IsConfirmMaintain());
-    EXPECT_EQ(peer->MaintainConfReloads(), 1);
+    EXPECT_TRUE(FetchUnderWay());
+    EXPECT_EQ(ConfRequests(), 1);
     EXPECT_TRUE(MaintainShown());
 
     // Not white-listed: the confirmation does not let the player pass while maintenance is due.
