@@ -32,8 +32,10 @@
 #include <vector>
 
 #include "EngineLauncher/GameFiles.h"
+#include "EngineLauncher/LauncherHttp.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/RetryHttpGet.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/UpdateRoad.h"
 #include "Platform/Engine/AnimationCurve.h"
@@ -53,9 +55,6 @@
 #include "Platform/UIKit/UITexture.h"
 #include "ThirdParty/Util/CBaseTimer.h"
 
-namespace Net {
-class WebRequest;
-}
 namespace HotUpdate {
 class Assembly;
 }
@@ -203,16 +202,14 @@ public:
     static bool IsCreateReporter() { return false; }
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
-    using HttpSuccess =
-        std::function<void(std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate)>;
-    using HttpFailure = std::function<void()>;
-    // One GET: the streaming client first, the engine's request as the fallback; exactly one of
-    // the callbacks runs later on the main thread (none when the host is absent or gone).
+    // The one-shot GET lives in LauncherHttp, the retry unit in RetryHttpGet.
+    using HttpSuccess = LauncherHttp::HttpSuccess;
+    using HttpFailure = LauncherHttp::HttpFailure;
+    // LauncherHttp::Get: exactly one of the callbacks runs later on the main thread (none when
+    // the host is absent or gone).
     void HttpGet(Engine::MonoBehaviour* host, const std::string& strUrl, HttpSuccess onSuccess,
                  HttpFailure onFailure);
-    // The server date of a response from its "DATE" header (any case): a date with a zone is that
-    // instant in local time, one without is taken as UTC; absent or unreadable, the device's
-    // current local time.
+    // LauncherHttp::ServerDate.
     static Engine::DateTime ServerDate(const std::optional<std::string>& dateHeader);
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
@@ -304,46 +301,20 @@ protected:
 private:
     // Tests reach the component's state through this peer (tests/EngineLauncher/ReadyTestPeer.h).
     friend class ReadyTestPeer;
-    friend class ReadyHttpPeer;
     friend class ReadyGatesPeer;
     friend class ReadyLookupPeer;
     friend class ReadyUpdatePeer;
     friend class ReadyGameLoadPeer;
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
-    static constexpr int WEB_GET_TIMEOUT = 30;
-    enum class EN_LOAD_TYPE : int {
-        INIT = 0,
-        LOADING = 1,
-        LOADED = 2,
-        LOADERROR = 3,
-        LOADWAITCONTINUE = 4,
-        TERMINATION = 5,
-    };
-    // Shared between its owner, the routine and the request's handlers, so a late handler
-    // always writes into a live record.
-    class RetryHttpGetUnit {
-    public:
-        std::string url;
-        std::string retryTip;
-        EN_LOAD_TYPE loadType = EN_LOAD_TYPE::INIT;
-        std::optional<std::vector<uint8_t>> bys;
-    };
-    // Repeats an HttpGet on this component for as long as the user asks for it.
-    Engine::Routine RetryHttpGet(std::shared_ptr<RetryHttpGetUnit> unit);
-    // The retry routine's request and its tip, made outside the routine's frame so that no
-    // capturing lambda lives in a coroutine body (g++ 12 mishandles their captures there).
-    void SendRetryRequest(const std::shared_ptr<RetryHttpGetUnit>& unit);
-    void ShowRetryTip(const std::shared_ptr<RetryHttpGetUnit>& unit, std::function<void()>& retryAction);
-    static Engine::Routine HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host,
-                                               std::string strUrl, HttpSuccess onSuccess,
-                                               std::function<void()> fallback);
-    static void SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
-                                 HttpSuccess onSuccess, std::function<void()> fallback);
-    static Engine::Routine HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
-                                                HttpFailure onFailure);
-    static void AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onSuccess,
-                                    const HttpFailure& onFailure);
+    // The retry unit's names, as the game load uses them.
+    using EN_LOAD_TYPE = RetryHttpGet::EN_LOAD_TYPE;
+    using RetryHttpGetUnit = RetryHttpGet::RetryHttpGetUnit;
+    // The retry tip on this component's tip window and strings; each callback does nothing (or
+    // gives an empty text) once the component is gone.
+    RetryHttpGet::Tip RetryTip();
+    // Runs its routines on this component.
+    RetryHttpGet retry_{*this, RetryTip()};
 
     // Frame update: the maintenance tick (readyWindows.cpp).
     void CheckMaintainWindowsTime();
