@@ -33,6 +33,7 @@
 
 #include "EngineLauncher/GameFiles.h"
 #include "EngineLauncher/LauncherHttp.h"
+#include "EngineLauncher/LoadingBar.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/RemoteConf.h"
 #include "EngineLauncher/RetryHttpGet.h"
@@ -180,6 +181,7 @@ public:
     void DeleteNewVersionResDir();
 
     // ---- Loading bar and progress (readyLoading.cpp) ----------------------------------------
+    // The work is in LoadingBar.
     void ShowUILoading(int step);
     void HideUILoading();
     // The progress operations the game calls; each takes a boxed value whose text form is read
@@ -348,13 +350,6 @@ private:
     int languageIndex = 3;
     int ResVersion = 1000;
     std::unordered_map<std::string, std::string> dictUIString;
-    bool isStartProgress = false;
-    float flaseProgressValue = 0;
-    Engine::Coroutine flaseProgressCoroutine;
-    Engine::Coroutine delayHideLoadingCoroutine;
-    float loadingPrecentMax = 1;
-    float loadingSpeed = 0.2f;
-    bool bSlowSpeedMode = false;
     Engine::Color activeEffect{95 / 255.0f, 164 / 255.0f, 160 / 255.0f, 1};
     Engine::Color disableEffect{152 / 255.0f, 152 / 255.0f, 152 / 255.0f, 1};
     Engine::Color activeEffectBg{117 / 255.0f, 140 / 255.0f, 65 / 255.0f, 1};
@@ -540,11 +535,8 @@ private:
     std::string VersionLabelText() const;
 
     // ---- readyLoading.cpp --------------------------------------------------------------------
-    void ShowProgress(int step);
-    void HideProgress();
-    Engine::Routine FalseProgress();
-    void AdvanceFalseProgress();
-    Engine::Routine DelayHide();
+    // The bar's state and routines; it reads this component's loading fields at each use.
+    LoadingBar loading_{*this, goLoading, goLoadingprogress, missing_};
 
     // ---- readyQuit.cpp -----------------------------------------------------------------------
     void OnConfirmQuitGame();

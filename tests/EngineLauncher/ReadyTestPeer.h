@@ -31,11 +31,11 @@ public:
     static const Engine::AnimationCurve& btCurve(const ready& r) { return r.btCurve; }
     static size_t PressesRunning(const ready& r) { return r.lstScaleTweenButton.size(); }
     static Engine::Shader* GetShader(const ready& r, const std::string& name) { return r.GetShader(name); }
-    static float flaseProgressValue(const ready& r) { return r.flaseProgressValue; }
-    static float loadingPrecentMax(const ready& r) { return r.loadingPrecentMax; }
-    static float loadingSpeed(const ready& r) { return r.loadingSpeed; }
-    static bool bSlowSpeedMode(const ready& r) { return r.bSlowSpeedMode; }
-    static bool isStartProgress(const ready& r) { return r.isStartProgress; }
+    static float flaseProgressValue(const ready& r) { return r.loading_.state().flaseProgressValue; }
+    static float loadingPrecentMax(const ready& r) { return r.loading_.state().loadingPrecentMax; }
+    static float loadingSpeed(const ready& r) { return r.loading_.state().loadingSpeed; }
+    static bool bSlowSpeedMode(const ready& r) { return r.loading_.state().bSlowSpeedMode; }
+    static bool isStartProgress(const ready& r) { return r.loading_.state().isStartProgress; }
     static void InitUIString(ready& r) { r.InitUIString(); }
     static void ShowSingleTipWindows(ready& r, const std::string& content, const std::string& ok,
                                      std::function<void()> action) {
