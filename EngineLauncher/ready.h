@@ -36,6 +36,7 @@
 #include "EngineLauncher/LoadingBar.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/ResVersionLookup.h"
 #include "EngineLauncher/RetryHttpGet.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/UpdateRoad.h"
@@ -69,7 +70,7 @@ public:
     static constexpr int PLATFORM_CODE_VELKIN = 700;
     static constexpr int PLATFORM_CODE_VELKIN_IOS = 800;
 
-    static constexpr std::string_view STR_RES_FILE_NAME = "MaxResVersion.txt";
+    static constexpr std::string_view STR_RES_FILE_NAME = ResVersionLookup::STR_RES_FILE_NAME;
     static constexpr std::string_view STR_VERSION_FILE = "/Version/Update.ver";
     static constexpr std::string_view STR_VERSION_DIR = "/Version";
     static constexpr std::string_view STR_UPDATE_DIR = "/Update";
@@ -304,7 +305,6 @@ private:
     // Tests reach the component's state through this peer (tests/EngineLauncher/ReadyTestPeer.h).
     friend class ReadyTestPeer;
     friend class ReadyGatesPeer;
-    friend class ReadyLookupPeer;
     friend class ReadyUpdatePeer;
     friend class ReadyGameLoadPeer;
 
@@ -443,16 +443,11 @@ private:
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // Starts the lookup: "MaxResVersion.txt" from the content host, then the version list. The
-    // HTTP routines run on `host`; every caller passes the launcher itself.
-    void OnLoadSuitableResVersion(Engine::MonoBehaviour* host);
-    void OnLoadSuitableResVersionSuccess(Engine::MonoBehaviour* host,
-                                         const std::optional<std::vector<uint8_t>>& byData);
-    void OnLoadResVersionByStepUpdate(Engine::MonoBehaviour* host, int nCurResVersion, int nServerResVersion);
-    void OnLoadResVersionByStepUpdateSuccess(Engine::MonoBehaviour* host, int nCurResVersion,
-                                             int nServerResVersion, const std::string& strMaxResURL,
-                                             const std::optional<std::vector<uint8_t>>& byMaxRes);
-    void OnLoadResVersionByStepUpdateFail(Engine::MonoBehaviour* host, int nCurResVersion,
-                                          int nServerResVersion, const std::string& strMaxResURL);
+    // work is in ResVersionLookup, whose requests run on this component.
+    void OnLoadSuitableResVersion();
+    // The lookup's reads of this component and its outcomes here; none once it is gone.
+    ResVersionLookup::Owner LookupOwner();
+    ResVersionLookup lookup_{*this, LookupOwner()};
     // (lookup: private section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
