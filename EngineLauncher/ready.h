@@ -32,10 +32,14 @@
 #include <vector>
 
 #include "EngineLauncher/GameFiles.h"
+#include "EngineLauncher/LauncherHttp.h"
 #include "EngineLauncher/LauncherStrings.h"
+#include "EngineLauncher/LoadingBar.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/PressTween.h"
 #include "EngineLauncher/RemoteConf.h"
+#include "EngineLauncher/ResVersionLookup.h"
+#include "EngineLauncher/RetryHttpGet.h"
 #include "EngineLauncher/StringKeys.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/TipWindow.h"
@@ -56,9 +60,6 @@
 #include "Platform/UIKit/UITexture.h"
 #include "ThirdParty/Util/CBaseTimer.h"
 
-namespace Net {
-class WebRequest;
-}
 namespace HotUpdate {
 class Assembly;
 }
@@ -72,7 +73,7 @@ public:
     static constexpr int PLATFORM_CODE_VELKIN = 700;
     static constexpr int PLATFORM_CODE_VELKIN_IOS = 800;
 
-    static constexpr std::string_view STR_RES_FILE_NAME = "MaxResVersion.txt";
+    static constexpr std::string_view STR_RES_FILE_NAME = ResVersionLookup::STR_RES_FILE_NAME;
     static constexpr std::string_view STR_VERSION_FILE = "/Version/Update.ver";
     static constexpr std::string_view STR_VERSION_DIR = "/Version";
     static constexpr std::string_view STR_UPDATE_DIR = "/Update";
@@ -158,6 +159,7 @@ public:
     void DeleteNewVersionResDir();
 
     // ---- Loading bar and progress (readyLoading.cpp) ----------------------------------------
+    // The work is in LoadingBar.
     void ShowUILoading(int step);
     void HideUILoading();
     // The progress operations the game calls; each takes a boxed value whose text form is read
@@ -180,16 +182,14 @@ public:
     static bool IsCreateReporter() { return false; }
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
-    using HttpSuccess =
-        std::function<void(std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate)>;
-    using HttpFailure = std::function<void()>;
-    // One GET: the streaming client first, the engine's request as the fallback; exactly one of
-    // the callbacks runs later on the main thread (none when the host is absent or gone).
+    // The one-shot GET lives in LauncherHttp, the retry unit in RetryHttpGet.
+    using HttpSuccess = LauncherHttp::HttpSuccess;
+    using HttpFailure = LauncherHttp::HttpFailure;
+    // LauncherHttp::Get: exactly one of the callbacks runs later on the main thread (none when
+    // the host is absent or gone).
     void HttpGet(Engine::MonoBehaviour* host, const std::string& strUrl, HttpSuccess onSuccess,
                  HttpFailure onFailure);
-    // The server date of a response from its "DATE" header (any case): a date with a zone is that
-    // instant in local time, one without is taken as UTC; absent or unreadable, the device's
-    // current local time.
+    // LauncherHttp::ServerDate.
     static Engine::DateTime ServerDate(const std::optional<std::string>& dateHeader);
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
@@ -281,46 +281,19 @@ protected:
 private:
     // Tests reach the component's state through this peer (tests/EngineLauncher/ReadyTestPeer.h).
     friend class ReadyTestPeer;
-    friend class ReadyHttpPeer;
     friend class ReadyGatesPeer;
-    friend class ReadyLookupPeer;
     friend class ReadyUpdatePeer;
     friend class ReadyGameLoadPeer;
 
     // ---- HTTP GET with fallback and the retry unit (readyHttp.cpp) --------------------------
-    static constexpr int WEB_GET_TIMEOUT = 30;
-    enum class EN_LOAD_TYPE : int {
-        INIT = 0,
-        LOADING = 1,
-        LOADED = 2,
-        LOADERROR = 3,
-        LOADWAITCONTINUE = 4,
-        TERMINATION = 5,
-    };
-    // Shared between its owner, the routine and the request's handlers, so a late handler
-    // always writes into a live record.
-    class RetryHttpGetUnit {
-    public:
-        std::string url;
-        std::string retryTip;
-        EN_LOAD_TYPE loadType = EN_LOAD_TYPE::INIT;
-        std::optional<std::vector<uint8_t>> bys;
-    };
-    // Repeats an HttpGet on this component for as long as the user asks for it.
-    Engine::Routine RetryHttpGet(std::shared_ptr<RetryHttpGetUnit> unit);
-    // The retry routine's request and its tip, made outside the routine's frame so that no
-    // capturing lambda lives in a coroutine body (g++ 12 mishandles their captures there).
-    void SendRetryRequest(const std::shared_ptr<RetryHttpGetUnit>& unit);
-    void ShowRetryTip(const std::shared_ptr<RetryHttpGetUnit>& unit, std::function<void()>& retryAction);
-    static Engine::Routine HttpGetFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host,
-                                               std::string strUrl, HttpSuccess onSuccess,
-                                               std::function<void()> fallback);
-    static void SendFirstAttempt(Engine::WeakRef<Engine::MonoBehaviour> host, std::string strUrl,
-                                 HttpSuccess onSuccess, std::function<void()> fallback);
-    static Engine::Routine HttpGetSecondAttempt(std::string strUrl, HttpSuccess onSuccess,
-                                                HttpFailure onFailure);
-    static void AnswerSecondAttempt(Net::WebRequest& request, const HttpSuccess& onSuccess,
-                                    const HttpFailure& onFailure);
+    // The retry unit's names, as the game load uses them.
+    using EN_LOAD_TYPE = RetryHttpGet::EN_LOAD_TYPE;
+    using RetryHttpGetUnit = RetryHttpGet::RetryHttpGetUnit;
+    // The retry tip on this component's tip window and strings; each callback does nothing (or
+    // gives an empty text) once the component is gone.
+    RetryHttpGet::Tip RetryTip();
+    // Runs its routines on this component.
+    RetryHttpGet retry_{*this, RetryTip()};
 
     // Frame update: the maintenance tick (readyWindows.cpp).
     void CheckMaintainWindowsTime();
@@ -348,13 +321,6 @@ private:
     bool IsLoadingLoadConf = false;
     bool bShowQuitGameUI = false;
     int ResVersion = 1000;
-    bool isStartProgress = false;
-    float flaseProgressValue = 0;
-    Engine::Coroutine flaseProgressCoroutine;
-    Engine::Coroutine delayHideLoadingCoroutine;
-    float loadingPrecentMax = 1;
-    float loadingSpeed = 0.2f;
-    bool bSlowSpeedMode = false;
     Engine::Color activeEffect{95 / 255.0f, 164 / 255.0f, 160 / 255.0f, 1};
     Engine::Color disableEffect{152 / 255.0f, 152 / 255.0f, 152 / 255.0f, 1};
     Engine::Color activeEffectBg{117 / 255.0f, 140 / 255.0f, 65 / 255.0f, 1};
@@ -443,16 +409,11 @@ private:
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // Starts the lookup: "MaxResVersion.txt" from the content host, then the version list. The
-    // HTTP routines run on `host`; every caller passes the launcher itself.
-    void OnLoadSuitableResVersion(Engine::MonoBehaviour* host);
-    void OnLoadSuitableResVersionSuccess(Engine::MonoBehaviour* host,
-                                         const std::optional<std::vector<uint8_t>>& byData);
-    void OnLoadResVersionByStepUpdate(Engine::MonoBehaviour* host, int nCurResVersion, int nServerResVersion);
-    void OnLoadResVersionByStepUpdateSuccess(Engine::MonoBehaviour* host, int nCurResVersion,
-                                             int nServerResVersion, const std::string& strMaxResURL,
-                                             const std::optional<std::vector<uint8_t>>& byMaxRes);
-    void OnLoadResVersionByStepUpdateFail(Engine::MonoBehaviour* host, int nCurResVersion,
-                                          int nServerResVersion, const std::string& strMaxResURL);
+    // work is in ResVersionLookup, whose requests run on this component.
+    void OnLoadSuitableResVersion();
+    // The lookup's reads of this component and its outcomes here; none once it is gone.
+    ResVersionLookup::Owner LookupOwner();
+    ResVersionLookup lookup_{*this, LookupOwner()};
     // (lookup: private section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
@@ -534,11 +495,8 @@ private:
     std::string VersionLabelText() const;
 
     // ---- readyLoading.cpp --------------------------------------------------------------------
-    void ShowProgress(int step);
-    void HideProgress();
-    Engine::Routine FalseProgress();
-    void AdvanceFalseProgress();
-    Engine::Routine DelayHide();
+    // The bar's state and routines; it reads this component's loading fields at each use.
+    LoadingBar loading_{*this, goLoading, goLoadingprogress, missing_};
 
     // ---- readyQuit.cpp -----------------------------------------------------------------------
     void OnConfirmQuitGame();

@@ -78,7 +78,7 @@ Engine::Routine ready::FetchGameFile(std::string path, std::shared_ptr<GameFiles
     std::shared_ptr<RetryHttpGetUnit> unit = std::make_shared<RetryHttpGetUnit>();
     unit->url = GetGameDataPath(path);
     PreLoadTPDll = unit;
-    StartCoroutine(RetryHttpGet(unit));
+    StartCoroutine(retry_.Run(unit));
     while (unit->loadType != EN_LOAD_TYPE::LOADED) co_await Engine::NextFrame();
     out->bytes = std::move(unit->bys);
     PreLoadTPDll.reset();

@@ -30,7 +30,7 @@ void ready::StartStepByUpdateRes() {
             OnOptimizeVersionBigVersionUpdate();
             break;
         case AppVersionGate::None:
-            OnLoadSuitableResVersion(this);
+            OnLoadSuitableResVersion();
             break;
     }
 }
@@ -58,7 +58,7 @@ void ready::OnOptimizeVersionBigVersionUpdate() {
 
 void ready::OnCancelNewVersionBigVersionUpdate() {
     HideTip();
-    OnLoadSuitableResVersion(this);
+    OnLoadSuitableResVersion();
 }
 
 // The update tip stays up on every road: the player may come back from the store or the

@@ -3,9 +3,10 @@
 // or an arbitrary value from the next bytes) and whether the player is white-listed; the rest is
 // the file. A version is read exactly when the text, trailing white space and line breaks gone,
 // has a non-empty integer second field; the cap never raises the newest version and never
-// applies to the white list. The same bytes then go through the launcher's handler of the answer
-// (byte-order mark and UTF-8 first): it counts an update failure exactly when they hold no
-// version, and nothing raises or quotes a secret on the way.
+// applies to the white list. The same bytes then go through the lookup's handler of the answer
+// (byte-order mark and UTF-8 first): it reports an update failure exactly when they hold no
+// version and an up-to-date device exactly when the version is not above the local one, and
+// nothing raises or quotes a secret on the way.
 
 #include <algorithm>
 #include <cstdint>
@@ -18,21 +19,23 @@
 
 #include "EngineLauncher/CI.h"
 #include "EngineLauncher/MaxResVersion.h"
-#include "EngineLauncher/ready.h"
+#include "EngineLauncher/ResVersionLookup.h"
 #include "Platform/Engine/CultureInfo.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MonoBehaviour.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "tests/EngineLauncher/ReadyLookupPeer.h"
 
 namespace {
 
-// The launcher counts an update failure with this line.
-bool UpdateFailureLogged(const Fuzz::FuzzEnvironment& env) {
-    const auto& log = env.Log();
-    return std::any_of(log.begin(), log.end(), [](const Fuzz::FuzzEnvironment::LogLine& line) {
-        return line.message.find("EngineLauncherRes: Update Resource Fail") != std::string::npos;
-    });
-}
+// The lookup's host, never woken: the version list's fetch the handler starts is refused on it.
+class Host : public Engine::MonoBehaviour {};
+
+// Where the handler's answer went.
+struct Outcome {
+    int failed = 0;
+    int upToDate = 0;
+    int found = 0;
+};
 
 }  // namespace
 
@@ -98,22 +101,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Check(Launcher::CapResVersion(server, caps, "1.2.4", false) == server,
                 "a cap of another app version applied");
 
-    // The launcher is never woken, so what the handler starts next (the version list's fetch,
-    // or the game load) is refused on the inactive object.
-    const auto handler = [](std::string_view body) {
+    // The local version is 1000 and no cap applies; each run of the handler records afresh.
+    Outcome outcome;
+    const auto handler = [&outcome](std::string_view body) {
+        outcome = {};
         auto* object = Engine::GameObject::Create("Launcher");
         object->SetActive(false);
-        ReadyLookupPeer lookup(*object->AddComponent<ready>());
-        lookup.ResVersion() = 1000;
-        lookup.OnLoadSuitableResVersionSuccess(body);
+        ResVersionLookup lookup(*object->AddComponent<Host>(),
+                                {.updateURL = [] { return std::string("https://cdn.test/Res"); },
+                                 .resVersion = [] { return 1000; },
+                                 .capFacts =
+                                     [] {
+                                         return ResVersionLookup::CapFacts{{}, "1.2.3", false};
+                                     },
+                                 .failed = [&outcome] { ++outcome.failed; },
+                                 .upToDate = [&outcome] { ++outcome.upToDate; },
+                                 .found = [&outcome](int, const std::string&, int) { ++outcome.found; }});
+        lookup.OnLoadSuitableResVersionSuccess(std::vector<uint8_t>(body.begin(), body.end()));
         Engine::Object::Destroy(object);
     };
     const std::vector<std::string> secrets = Fuzz::SecretsNotOwnWords(env, text, handler);
     const std::vector<uint8_t> body(text.begin(), text.end());
     const std::optional<int> fromBody =
         Launcher::ReadMaxResVersion(CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body)).value_or(""));
-    Fuzz::Check(UpdateFailureLogged(env) == !fromBody,
+    Fuzz::Check(outcome.failed == (fromBody ? 0 : 1),
                 "the handler's update failure disagrees with the version the body holds");
+    Fuzz::Check(outcome.upToDate == (fromBody && *fromBody <= 1000 ? 1 : 0),
+                "the handler's up-to-date answer disagrees with the version the body holds");
+    Fuzz::Check(outcome.found == 0, "the handler found a package without the version list");
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);
     env.CheckNoSecretLogged(secrets);

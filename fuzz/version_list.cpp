@@ -2,50 +2,71 @@
 // version picked by the first byte. The lookup either raises std::runtime_error (a document the
 // XML reader refuses) or answers; a found package always has a plain file name, a refused name
 // is never plain, and the reader resolves no entity (an entity reference stays as written). The
-// launcher's handler of the answer agrees: it counts an update failure unless a package was found.
+// resource version lookup's handler of the answer agrees: it reports an update failure unless a
+// package was found, and hands a found package on with its name and size.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
+#include "EngineLauncher/ResVersionLookup.h"
 #include "EngineLauncher/VersionList.h"
-#include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MonoBehaviour.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "tests/EngineLauncher/ReadyLookupPeer.h"
 
 namespace {
 
 constexpr std::array<int, 5> kCurrentVersions = {1003, 1000, 0, -1, 2147483647};
 
-// The launcher counts an update failure with this line.
-bool UpdateFailureLogged(const Fuzz::FuzzEnvironment& env) {
-    const auto& log = env.Log();
-    return std::any_of(log.begin(), log.end(), [](const Fuzz::FuzzEnvironment::LogLine& line) {
-        return line.message.find("EngineLauncherRes: Update Resource Fail") != std::string::npos;
-    });
-}
+// The lookup's host, never woken.
+class Host : public Engine::MonoBehaviour {};
 
-// The launcher's handler of the answer, on a launcher that is never woken: a list without the one
-// package (or one the reader refuses) is an update failure; a found package of some size goes on
-// to the download, which fails later, not here.
-void CheckHandler(Fuzz::FuzzEnvironment& env, std::span<const uint8_t> document, int current, bool goesOn) {
-    const auto handler = [current](std::string_view text) {
+// Where the handler's answer went.
+struct Outcome {
+    int failed = 0;
+    int upToDate = 0;
+    std::vector<std::tuple<int, std::string, int>> found;
+};
+
+// The lookup's handler of the answer: a list without the one package (or one the reader
+// refuses) is an update failure; a found package goes to the size prompt with its name and size,
+// for the version the list was fetched for.
+void CheckHandler(Fuzz::FuzzEnvironment& env, std::span<const uint8_t> document, int current,
+                  const std::optional<Launcher::ResPackageLookup>& found) {
+    Outcome outcome;
+    const auto handler = [current, &outcome](std::string_view text) {
+        outcome = {};
         auto* object = Engine::GameObject::Create("Launcher");
         object->SetActive(false);
-        ReadyLookupPeer lookup(*object->AddComponent<ready>());
+        ResVersionLookup lookup(
+            *object->AddComponent<Host>(),
+            {.updateURL = [] { return std::string("https://cdn.test/Res"); },
+             .resVersion = [current] { return current; },
+             .capFacts = [] { return ResVersionLookup::CapFacts{}; },
+             .failed = [&outcome] { ++outcome.failed; },
+             .upToDate = [&outcome] { ++outcome.upToDate; },
+             .found = [&outcome](int version, const std::string& name,
+                                 int size) { outcome.found.emplace_back(version, name, size); }});
         lookup.OnLoadResVersionByStepUpdateSuccess(current, 1005, "https://cdn.test/ResVersion1005.xml",
-                                                   text);
+                                                   std::vector<uint8_t>(text.begin(), text.end()));
         Engine::Object::Destroy(object);
     };
     const std::string_view body(reinterpret_cast<const char*>(document.data()), document.size());
     const std::vector<std::string> secrets = Fuzz::SecretsNotOwnWords(env, body, handler);
-    Fuzz::Check(UpdateFailureLogged(env) == !goesOn,
-                "the handler's update failure disagrees with the lookup");
+    Fuzz::Check(outcome.failed == (found ? 0 : 1), "the handler's update failure disagrees with the lookup");
+    Fuzz::Check(outcome.upToDate == 0, "the handler took a version list for an up-to-date device");
+    Fuzz::Check(found ? outcome.found ==
+                            std::vector<std::tuple<int, std::string, int>>{{1005, found->name, found->size}}
+                      : outcome.found.empty(),
+                "the handler's package differs from the lookup's");
     env.CheckNoExceptionLogged();
     env.CheckNoControlCharactersLogged(false);
     env.CheckNoSecretLogged(secrets);
@@ -72,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env.CheckNoControlCharactersLogged(false);
     env.CheckNoSecretLoggedFrom(Fuzz::AsText(data + 1, size - 1));
     CheckHandler(env, document, current,
-                 !refused && lookup.result == Launcher::ResPackageLookup::Result::Found && lookup.size != 0);
+                 !refused && lookup.result == Launcher::ResPackageLookup::Result::Found
+                     ? std::optional<Launcher::ResPackageLookup>(lookup)
+                     : std::nullopt);
     if (refused) return 0;
     using Result = Launcher::ResPackageLookup::Result;
     switch (lookup.result) {

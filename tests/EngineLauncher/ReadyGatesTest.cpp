@@ -14,7 +14,6 @@
 #include "Velkin/Runtime/Native/NativeAndroid.h"
 #include "tests/EngineLauncher/ReadyGatesPeer.h"
 #include "tests/EngineLauncher/ReadyGatesRoadHarness.h"
-#include "tests/EngineLauncher/ReadyLookupPeer.h"
 
 namespace {
 

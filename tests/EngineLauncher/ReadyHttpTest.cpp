@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineLauncher/LauncherHttp.h"
+#include "EngineLauncher/RetryHttpGet.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/MonoBehaviour.h"
@@ -17,7 +19,6 @@
 #include "Platform/Engine/TimeZoneSetting.h"
 #include "Platform/Net/NetSettings.h"
 #include "Platform/Net/NetworkPump.h"
-#include "tests/EngineLauncher/ReadyHttpPeer.h"
 #include "tests/support/LauncherHarness.h"
 #include "tests/support/Net/NetworkSteps.h"
 #include "tests/support/Net/TestCertificates.h"
@@ -262,7 +263,7 @@ TEST_F(ReadyHttpTest, BothStacksReadTheDateHeaderWithoutRegardToCase) {
     EXPECT_EQ(heard.date, Engine::DateTime::Now());
 }
 
-TEST_F(ReadyHttpTest, TheSecondStackWaitsThirtySeconds) { EXPECT_EQ(ReadyHttpPeer::WebGetTimeout(), 30); }
+TEST_F(ReadyHttpTest, TheSecondStackWaitsThirtySeconds) { EXPECT_EQ(LauncherHttp::WEB_GET_TIMEOUT, 30); }
 
 TEST_F(ReadyHttpTest, AFirstStackThatTricklesPastItsDeadlineGivesWayToTheFallback) {
     Net::NetSettings settings = Net::NetSettings::Current();
@@ -390,21 +391,55 @@ TEST_F(ReadyHttpTest, EachFailureLogsOneLineWithItsCause) {
 
 class RetryHttpGetTest : public ReadyHttpTest {
 protected:
-    // The retry routine runs on a started launcher. On the general build its start-up fetches no
-    // configuration, so no other request and no other tip comes between the unit and its test.
+    using Unit = RetryHttpGet::RetryHttpGetUnit;
+    using LoadType = RetryHttpGet::EN_LOAD_TYPE;
+
+    // The retry routine runs on a started launcher, with the launcher's own tip window and
+    // strings; the tip's calls are recorded on the way. On the general build its start-up
+    // fetches no configuration, so no other request and no other tip comes between the unit and
+    // its test.
     RetryHttpGetTest() {
         utilInterface->SetPlatform(ready::PLATFORM_CODE_GENERAL);
         launcher->gameObject()->SetActive(true);
+        RetryHttpGet::Tip tip;
+        tip.stringByKey = [this](const std::string& key) { return launcher->GetStringByKey(key); };
+        tip.showSingle = [this](const std::string& content, const std::string& ok,
+                                std::function<void()> onOk) {
+            shown.push_back({content, ok});
+            launcher->ShowSingleTipWindows(content, ok, std::move(onOk));
+        };
+        tip.hide = [this] {
+            ++hides;
+            launcher->HideTip();
+        };
+        retry = std::make_unique<RetryHttpGet>(*launcher, std::move(tip));
     }
+
+    static std::shared_ptr<Unit> MakeUnit(std::string url) {
+        auto unit = std::make_shared<Unit>();
+        unit->url = std::move(url);
+        return unit;
+    }
+    void StartRetry(std::shared_ptr<Unit> unit) { launcher->StartCoroutine(retry->Run(std::move(unit))); }
+
+    struct Shown {
+        std::string content;
+        std::string ok;
+        bool operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    int hides = 0;
+    // Outlives the launcher's routines: the harness ends them before the fixture goes.
+    std::unique_ptr<RetryHttpGet> retry;
 };
 
 TEST_F(RetryHttpGetTest, LoadsTheBodyAndEnds) {
     server->SetRoute("/game.bin", TestRoute::Answer(200, "bytes"));
-    auto unit = ReadyHttpPeer::MakeUnit(server->Url("/game.bin"));
-    unit->loadType = ReadyHttpPeer::LoadType::LOADED;  // any earlier state is overwritten
-    ReadyHttpPeer::StartRetry(*launcher, unit);
-    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::LOADING);
-    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADED; }));
+    auto unit = MakeUnit(server->Url("/game.bin"));
+    unit->loadType = LoadType::LOADED;  // any earlier state is overwritten
+    StartRetry(unit);
+    EXPECT_EQ(unit->loadType, LoadType::LOADING);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == LoadType::LOADED; }));
     ASSERT_TRUE(unit->bys.has_value());
     EXPECT_EQ(std::string(unit->bys->begin(), unit->bys->end()), "bytes");
     Step();
@@ -415,25 +450,25 @@ TEST_F(RetryHttpGetTest, AFailureShowsTheRetryTipAndTheButtonSendsANewRequest) {
     server->SetRouteSequence("/game.bin",
                              {TestRoute::Answer(404), TestRoute::Answer(404), TestRoute::Answer(200, "ok")});
     const std::string url = server->Url("/game.bin");
-    auto unit = ReadyHttpPeer::MakeUnit(url);
-    ReadyHttpPeer::StartRetry(*launcher, unit);
+    auto unit = MakeUnit(url);
+    StartRetry(unit);
     // The failure (LOADERROR) and the tip (LOADWAITCONTINUE) may fall in one frame.
-    ASSERT_TRUE(
-        TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADWAITCONTINUE; }));
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == LoadType::LOADWAITCONTINUE; }));
     EXPECT_EQ(log.Count(Engine::LogType::Error, "RetryHttpGet Fail " + url), 1);
     // The routine waits for the user: no request goes out meanwhile.
     RunFrames(5);
     EXPECT_EQ(server->Hits("/game.bin"), 2);
-    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::LOADWAITCONTINUE);
+    EXPECT_EQ(unit->loadType, LoadType::LOADWAITCONTINUE);
 
-    const std::function<void()>& press = ReadyHttpPeer::TipOk(*launcher);
-    if (!press) {
-        launcher->StopAllCoroutines();
-        GTEST_SKIP() << "the tip window keeps no button action in this build";
-    }
-    press();
-    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::INIT);
-    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADED; }));
+    // One tip, with the load-failure text and the launcher's "Yes"; its button is the launcher's
+    // confirm button.
+    const Shown expected{launcher->GetStringByKey("LoadResFail"), launcher->GetStringByKey("Yes")};
+    EXPECT_EQ(shown, std::vector<Shown>{expected});
+    EXPECT_EQ(hides, 0);
+    launcher->OnBtnClickConfirm();
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(unit->loadType, LoadType::INIT);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == LoadType::LOADED; }));
     EXPECT_EQ(server->Hits("/game.bin"), 3);
     Step();
 }
@@ -441,10 +476,9 @@ TEST_F(RetryHttpGetTest, AFailureShowsTheRetryTipAndTheButtonSendsANewRequest) {
 TEST_F(RetryHttpGetTest, AZeroByteBodyCountsAsNoBody) {
     server->SetRoute("/empty.bin", TestRoute::Answer(200, ""));
     const std::string url = server->Url("/empty.bin");
-    auto unit = ReadyHttpPeer::MakeUnit(url);
-    ReadyHttpPeer::StartRetry(*launcher, unit);
-    ASSERT_TRUE(
-        TestSupport::StepUntil([&] { return unit->loadType == ReadyHttpPeer::LoadType::LOADWAITCONTINUE; }));
+    auto unit = MakeUnit(url);
+    StartRetry(unit);
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return unit->loadType == LoadType::LOADWAITCONTINUE; }));
     EXPECT_EQ(log.Count(Engine::LogType::Error, "RetryHttpGet RootContent is Null " + url), 1);
     EXPECT_FALSE(unit->bys.has_value());
     launcher->StopAllCoroutines();
@@ -452,18 +486,18 @@ TEST_F(RetryHttpGetTest, AZeroByteBodyCountsAsNoBody) {
 
 TEST_F(RetryHttpGetTest, TerminationWhileInFlightEndsTheRoutineAndTheLateHandlerStillWrites) {
     server->SetRoute("/game.bin", TestRoute::Answer(200, "late").Delay(100));
-    auto unit = ReadyHttpPeer::MakeUnit(server->Url("/game.bin"));
-    ReadyHttpPeer::StartRetry(*launcher, unit);
-    unit->loadType = ReadyHttpPeer::LoadType::TERMINATION;
+    auto unit = MakeUnit(server->Url("/game.bin"));
+    StartRetry(unit);
+    unit->loadType = LoadType::TERMINATION;
     Step();
     ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
-    EXPECT_EQ(unit->loadType, ReadyHttpPeer::LoadType::LOADED);
+    EXPECT_EQ(unit->loadType, LoadType::LOADED);
     RunFrames(2);
     EXPECT_EQ(server->Hits("/game.bin"), 1);
 }
 
 TEST_F(RetryHttpGetTest, AnAbsentUnitIsLogged) {
-    ReadyHttpPeer::StartRetry(*launcher, nullptr);
+    StartRetry(nullptr);
     EXPECT_EQ(log.Count(Engine::LogType::Error, "RetryHttpGet Unit Is Null Error"), 1);
 }
 

@@ -18,7 +18,6 @@
 #include "Platform/Engine/DateTime.h"
 #include "ThirdParty/Wrapper/Utils.h"
 #include "tests/EngineLauncher/ReadyGatesRoadHarness.h"
-#include "tests/EngineLauncher/ReadyLookupPeer.h"
 
 namespace {
 
@@ -270,20 +269,25 @@ TEST_F(ReadyLookupTest, AnUnreadableNewestVersionIsAnUpdateFailureWithoutALineOf
     ServeConf("");
     ServeRes("MaxResVersion.txt", TestRoute::Answer(200, "1005\n"));
     StartToGates();
-    ReadyLookupPeer lookup(launcher());
     StepUntilFailure();
     EXPECT_EQ(Errors(), (std::vector<std::string>{kFailLine}));
     EXPECT_EQ(scene.lblTip->text(), "Update failed");
 
-    const std::optional<std::string_view> bodies[] = {std::nullopt, "x,", "x,abc"};
+    // No body (a zero-byte body counts as none), no second field, a field that is no number.
+    const char* const bodies[] = {"", "x,", "x,abc"};
     int failures = 1;
-    for (const auto& body : bodies) {
-        SCOPED_TRACE(body.value_or("(none)"));
-        lookup.OnLoadSuitableResVersionSuccess(body);
-        EXPECT_EQ(Count("6"), ++failures);
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        ServeRes("MaxResVersion.txt", TestRoute::Answer(200, body));
+        StartToGates();
+        StepUntilFailure(++failures);
+        EXPECT_EQ(Count("6"), failures);
     }
     EXPECT_EQ(log.Count(Engine::LogType::Error), failures);
-    EXPECT_EQ(ResTargets().size(), 1u);
+    // Only the newest version was asked for, never a version list.
+    const std::vector<std::string> targets = ResTargets();
+    EXPECT_EQ(targets.size(), static_cast<size_t>(failures));
+    for (const std::string& target : targets) EXPECT_EQ(target.rfind(ResPath("MaxResVersion.txt?t="), 0), 0u);
 }
 
 TEST_F(ReadyLookupTest, AFailedNewestVersionRequestLogsItsUrl) {
@@ -359,11 +363,14 @@ TEST_F(ReadyLookupTest, VersionListFailuresEndInTheFailureHandlingWithTheirLines
          "<R><AppName><p id=\"1003\" name=\"a.zip\"/></AppName></R>",
          {"OnNewVersionCheckUpdate Fail By nResPackageSize Error", kFailLine}},
     };
-    ReadyLookupPeer lookup(launcher());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A zero-byte body counts as none.
+        ServeRes("1005/ResVersion1005.xml", TestRoute::Answer(200, c.body.value_or("")));
         log.Clear();
-        lookup.OnLoadResVersionByStepUpdateSuccess(1003, 1005, url, c.body);
+        const int failures = Count("6");
+        StartToGates();
+        StepUntilFailure(failures + 1);
         EXPECT_EQ(Errors(), c.lines);
     }
 }

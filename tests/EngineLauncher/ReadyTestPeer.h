@@ -29,11 +29,11 @@ public:
     static const Engine::AnimationCurve& btCurve(const ready& r) { return r.press_.curve(); }
     static size_t PressesRunning(const ready& r) { return r.press_.running(); }
     static Engine::Shader* GetShader(const ready& r, const std::string& name) { return r.GetShader(name); }
-    static float flaseProgressValue(const ready& r) { return r.flaseProgressValue; }
-    static float loadingPrecentMax(const ready& r) { return r.loadingPrecentMax; }
-    static float loadingSpeed(const ready& r) { return r.loadingSpeed; }
-    static bool bSlowSpeedMode(const ready& r) { return r.bSlowSpeedMode; }
-    static bool isStartProgress(const ready& r) { return r.isStartProgress; }
+    static float flaseProgressValue(const ready& r) { return r.loading_.state().flaseProgressValue; }
+    static float loadingPrecentMax(const ready& r) { return r.loading_.state().loadingPrecentMax; }
+    static float loadingSpeed(const ready& r) { return r.loading_.state().loadingSpeed; }
+    static bool bSlowSpeedMode(const ready& r) { return r.loading_.state().bSlowSpeedMode; }
+    static bool isStartProgress(const ready& r) { return r.loading_.state().isStartProgress; }
     static void ShowSingleTipWindows(ready& r, const std::string& content, const std::string& ok,
                                      std::function<void()> action) {
         r.ShowSingleTipWindows(content, ok, std::move(action));
