@@ -81,6 +81,9 @@ struct EntryCloser {
 struct DigestCloser {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
+struct DigestKindCloser {
+    void operator()(EVP_MD* kind) const { EVP_MD_free(kind); }
+};
 
 // The unix file type bits of the external attributes, as zip tools store them.
 constexpr uint32_t kUnixTypeMask = 0170000;
@@ -92,13 +95,15 @@ constexpr uint32_t kDosReparsePoint = 0x400;
 constexpr uint32_t kDosFolder = 0x10;
 
 constexpr size_t kChunkSize = 256 * 1024;
+// The small entries a thread reads ahead in one turn on a shared handle.
+constexpr size_t kBatchBytes = 256 * 1024;
 
 // Files are inflated on up to this many threads, each with a libzip handle of its own, once a
 // package holds enough bytes to pay for the threads. A package of many small files is mostly
 // file creation, which more threads barely speed up while each handle reads the whole directory
 // again: two threads unpack 20,000 files of 2 KiB as fast as four, on a third less CPU.
 constexpr unsigned kMaxWorkers = 4;
-constexpr unsigned kSmallFileWorkers = 2;
+constexpr unsigned kSmallFileWorkers = 4;
 constexpr uint64_t kSmallFileBytes = 64 * 1024;
 constexpr uint64_t kParallelBytes = uint64_t{4} << 20;
 // The most neighbouring entries of one folder a thread takes at a time.
@@ -861,6 +866,15 @@ public:
     // read in one turn on a shared handle; answers the size read.
     uint64_t ReadWhole(uint64_t index, char* data, uint64_t capacity) {
         const auto lock = Lock();
+        return ReadWholeInTurn(index, data, capacity);
+    }
+
+    // The handle to oneself for as long as the answer lives (on a shared handle), so that a
+    // thread reads the small entries of its run in one turn, not one turn each.
+    std::unique_lock<std::mutex> Turn() { return Lock(); }
+
+    // ReadWhole, with the turn taken.
+    uint64_t ReadWholeInTurn(uint64_t index, char* data, uint64_t capacity) {
         std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive_, index, 0));
         if (!file) Refuse(ReadFailureCode(zip_error_code_zip(zip_get_error(archive_))));
         uint64_t filled = 0;
@@ -880,6 +894,34 @@ private:
 
     zip_t* archive_;
     std::mutex* shared_;
+};
+
+// What one thread reuses from file to file: the buffer entries are read into and a digest
+// context, set up for the one SHA-256 implementation the call fetched.
+// On a shared handle it also holds the small entries of the thread's run, read ahead in one turn.
+struct PackageUnpacker::Scratch {
+    // An entry read ahead: where its data lies in `batch`, or the refusal its reading gave.
+    struct Ahead {
+        uint64_t index;
+        uint64_t offset;
+        uint64_t size;
+        int code;
+    };
+
+    explicit Scratch(const EVP_MD* kind) : sha256(kind) {}
+
+    // The entry `index` when it was read ahead; asked in entry order.
+    const Ahead* Take(uint64_t index) {
+        while (next < ahead.size() && ahead[next].index < index) ++next;
+        return next < ahead.size() && ahead[next].index == index ? &ahead[next] : nullptr;
+    }
+
+    std::unique_ptr<char[]> buffer{new char[kChunkSize]};
+    std::unique_ptr<EVP_MD_CTX, DigestCloser> digest{EVP_MD_CTX_new()};
+    const EVP_MD* sha256;
+    std::unique_ptr<char[]> batch;
+    std::vector<Ahead> ahead;
+    size_t next = 0;
 };
 
 void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entries, StagedFiles& staged,
@@ -908,7 +950,10 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
         Descriptor folder{-1};
     };
     std::atomic<uint64_t> total{0};
-    const auto writeOne = [&](EntryReader& reader, size_t position, LastFolder& last, char* buffer) {
+    // Fetched once for the call: the implicit fetch behind EVP_sha256() costs a look-up per file.
+    const std::unique_ptr<EVP_MD, DigestKindCloser> fetched(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    const EVP_MD* sha256 = fetched ? fetched.get() : EVP_sha256();
+    const auto writeOne = [&](EntryReader& reader, size_t position, LastFolder& last, Scratch& scratch) {
         const Entry& entry = entries[position];
         if (entry.skip) return;
         if (entry.folder) {
@@ -920,7 +965,7 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
             last.folder = staged.OpenFolders(folderPath);
             last.path.assign(folderPath);
         }
-        WriteFile(reader, entry, last.folder.Get(), staged, replaceLater[position], total, buffer);
+        WriteFile(reader, entry, last.folder.Get(), staged, replaceLater[position], total, scratch);
     };
 
     uint64_t bytes = 0;
@@ -939,9 +984,8 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
     if (workers <= 1 || bytes < kParallelBytes) {
         EntryReader reader(archive, nullptr);
         LastFolder last;
-        std::unique_ptr<char[]> buffer(new char[kChunkSize]);
-        for (size_t position = 0; position < entries.size(); ++position)
-            writeOne(reader, position, last, buffer.get());
+        Scratch scratch(sha256);
+        for (size_t position = 0; position < entries.size(); ++position) writeOne(reader, position, last, scratch);
         return;
     }
 
@@ -969,11 +1013,35 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
             failureCode = code;
         }
     };
+    // Reads the small entries at the start of the run [begin, end) into the thread's batch in
+    // one turn on the shared handle; an entry whose reading fails ends it, and is refused in its
+    // turn when its file is written, as if it were read there.
+    const auto ReadAhead = [&](EntryReader& reader, size_t begin, size_t end, Scratch& scratch) {
+        scratch.ahead.clear();
+        scratch.next = 0;
+        if (!scratch.batch) scratch.batch.reset(new char[kBatchBytes]);
+        uint64_t used = 0;
+        const auto turn = reader.Turn();
+        for (size_t position = begin; position < end; ++position) {
+            const Entry& entry = entries[position];
+            if (entry.skip || entry.folder) continue;
+            if (entry.declaredSize >= kChunkSize || entry.declaredSize + 1 > kBatchBytes - used) break;
+            Scratch::Ahead ahead{entry.index, used, 0, FC_OK};
+            try {
+                ahead.size = reader.ReadWholeInTurn(entry.index, scratch.batch.get() + used, entry.declaredSize + 1);
+            } catch (const Refusal& refusal) {
+                ahead.code = refusal.code;
+            }
+            scratch.ahead.push_back(ahead);
+            if (ahead.code != FC_OK) break;
+            used += ahead.size;
+        }
+    };
     const auto work = [&](EntryReader& reader) {
         LastFolder last;
-        std::unique_ptr<char[]> buffer;
+        std::unique_ptr<Scratch> scratch;
         try {
-            buffer.reset(new char[kChunkSize]);
+            scratch = std::make_unique<Scratch>(sha256);
         } catch (...) {
             fail(runs[std::min(nextRun.load(), runs.size() - 1)], FC_ERR_INTERNAL);
             return;
@@ -981,10 +1049,18 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
         while (true) {
             const size_t run = nextRun.fetch_add(1);
             if (run + 1 >= runs.size() || runs[run] > firstFailure.load()) return;
+            if (smallFiles) {
+                try {
+                    ReadAhead(reader, runs[run], runs[run + 1], *scratch);
+                } catch (...) {
+                    // Out of memory: the run's entries are read one by one.
+                    scratch->ahead.clear();
+                }
+            }
             for (size_t position = runs[run]; position < runs[run + 1]; ++position) {
                 if (position > firstFailure.load()) return;
                 try {
-                    writeOne(reader, position, last, buffer.get());
+                    writeOne(reader, position, last, *scratch);
                 } catch (const Refusal& refusal) {
                     fail(position, refusal.code);
                 } catch (...) {
@@ -1027,46 +1103,50 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
 }
 
 void PackageUnpacker::WriteFile(EntryReader& reader, const Entry& entry, int folder, StagedFiles& staged,
-                                bool replaceLater, std::atomic<uint64_t>& total, char* buffer) const {
+                                bool replaceLater, std::atomic<uint64_t>& total, Scratch& scratch) const {
     StagedFiles::File out = staged.Create(folder, entry.index);
     {
         // The entry is read to its end, checked and closed before its file is placed.
-        std::unique_ptr<EVP_MD_CTX, DigestCloser> digest;
+        char* const buffer = scratch.buffer.get();
+        EVP_MD_CTX* digest = nullptr;
         if (entry.expected != nullptr) {
-            digest.reset(EVP_MD_CTX_new());
-            if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+            digest = scratch.digest.get();
+            if (digest == nullptr || EVP_DigestInit_ex(digest, scratch.sha256, nullptr) != 1)
                 Refuse(FC_ERR_INTERNAL);
         }
         uint64_t written = 0;
-        const auto take = [&](uint64_t size) {
+        const auto take = [&](const char* data, uint64_t size) {
             if (size > entry.declaredSize - written) Refuse(FC_ERR_SIZE_MISMATCH);
             // Every entry is held to its declared size and their sum to the limit, so this only
             // guards against a miscount.
             if (total.fetch_add(size) + size > limits_.maxTotalBytes) Refuse(FC_ERR_TOO_LARGE);
-            if (digest && EVP_DigestUpdate(digest.get(), buffer, static_cast<size_t>(size)) != 1) {
+            if (digest != nullptr && EVP_DigestUpdate(digest, data, static_cast<size_t>(size)) != 1) {
                 Refuse(FC_ERR_INTERNAL);
             }
-            WriteAll(out.out.Get(), buffer, static_cast<size_t>(size));
+            WriteAll(out.out.Get(), data, static_cast<size_t>(size));
             written += size;
         };
         // Each read asks for at most one byte beyond the declared size: that byte is proof of a
         // lie. An entry that fits the buffer is read in one go.
-        if (entry.declaredSize < kChunkSize) {
-            take(reader.ReadWhole(entry.index, buffer, entry.declaredSize + 1));
+        if (const Scratch::Ahead* ahead = scratch.Take(entry.index); ahead != nullptr) {
+            if (ahead->code != FC_OK) Refuse(ahead->code);
+            take(scratch.batch.get() + ahead->offset, ahead->size);
+        } else if (entry.declaredSize < kChunkSize) {
+            take(buffer, reader.ReadWhole(entry.index, buffer, entry.declaredSize + 1));
         } else {
             EntryReader::Open in(reader, entry.index);
             while (true) {
                 const uint64_t remaining = entry.declaredSize - written;
                 const uint64_t size = in.Read(buffer, remaining >= kChunkSize ? kChunkSize : remaining + 1);
                 if (size == 0) break;
-                take(size);
+                take(buffer, size);
             }
         }
         if (written != entry.declaredSize) Refuse(FC_ERR_SIZE_MISMATCH);
-        if (digest) {
+        if (digest != nullptr) {
             PackageManifest::Digest actual{};
             unsigned int length = 0;
-            if (EVP_DigestFinal_ex(digest.get(), actual.data(), &length) != 1 || length != actual.size()) {
+            if (EVP_DigestFinal_ex(digest, actual.data(), &length) != 1 || length != actual.size()) {
                 Refuse(FC_ERR_INTERNAL);
             }
             if (actual != entry.expected->sha256) Refuse(FC_ERR_HASH_MISMATCH);

@@ -64,6 +64,7 @@ private:
         bool skip = false;
     };
     class EntryReader;
+    struct Scratch;
 
     std::vector<Entry> CheckEntries(zip* archive) const;
     static void MatchManifest(zip* archive, std::vector<Entry>& entries, const PackageManifest::Key& key,
@@ -75,7 +76,7 @@ private:
     void WriteEntries(zip* archive, const std::vector<Entry>& entries, StagedFiles& staged, int package,
                       uint64_t packageSize) const;
     void WriteFile(EntryReader& reader, const Entry& entry, int folder, StagedFiles& staged, bool replaceLater,
-                   std::atomic<uint64_t>& total, char* buffer) const;
+                   std::atomic<uint64_t>& total, Scratch& scratch) const;
 
     Limits limits_;
 };
