@@ -98,10 +98,11 @@ constexpr size_t kChunkSize = 256 * 1024;
 // The small entries a thread reads ahead in one turn on a shared handle.
 constexpr size_t kBatchBytes = 256 * 1024;
 
-// Files are inflated on up to this many threads, each with a libzip handle of its own, once a
-// package holds enough bytes to pay for the threads. A package of many small files is mostly
-// file creation, which more threads barely speed up while each handle reads the whole directory
-// again: two threads unpack 20,000 files of 2 KiB as fast as four, on a third less CPU.
+// Files are inflated on up to this many threads once a package holds enough bytes to pay for
+// the threads: each with a libzip handle of its own, or, for a package of many small files, all
+// on the one checked handle (see WriteEntries). Such a package is mostly file creation, which the
+// kernel does for four threads at once in about half the time of two (20,000 files of 2 KiB)
+// for some 5 % more CPU.
 constexpr unsigned kMaxWorkers = 4;
 constexpr unsigned kSmallFileWorkers = 4;
 constexpr uint64_t kSmallFileBytes = 64 * 1024;
