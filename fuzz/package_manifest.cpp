@@ -98,16 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PackageManifest manifest;
     const int code = manifest.Parse(text);
     Fuzz::Check(code == FC_OK || code == FC_ERR_BAD_MANIFEST, "the manifest reader answered another code");
-    // The document is read only where the reader's own cap on the nesting let the text through.
-    if (code == FC_OK || text.size() < 4096) {
+    // The document is read only where the reader's own cap on the nesting lets the text through.
+    {
         bool shallow = true;
         int depth = 0;
         bool inString = false;
         for (size_t i = 0; i < text.size() && shallow; ++i) {
             const char c = text[i];
             if (inString) {
-                if (c == '\\') ++i;
-                else if (c == '"') inString = false;
+                if (c == '\\') {
+                    ++i;
+                } else if (c == '"') {
+                    inString = false;
+                }
             } else if (c == '"') {
                 inString = true;
             } else if (c == '[' || c == '{') {

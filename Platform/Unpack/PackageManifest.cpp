@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "Platform/Unpack/TOOLUnCompress.h"
 
@@ -377,8 +377,9 @@ int PackageManifest::Parse(std::string_view text) noexcept {
 }
 
 PackageManifest::FileList::const_iterator PackageManifest::FileList::find(std::string_view name) const {
-    const auto found = std::lower_bound(files_->begin(), files_->end(), name,
-                                        [](const Listed& file, std::string_view key) { return file.first < key; });
+    const auto found =
+        std::lower_bound(files_->begin(), files_->end(), name,
+                         [](const Listed& file, std::string_view key) { return file.first < key; });
     return found != files_->end() && found->first == name ? found : files_->end();
 }
 

@@ -22,7 +22,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -222,7 +221,8 @@ private:
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, size_ - position_));
         Block* block = nullptr;
         for (Block& candidate : blocks_) {
-            if (candidate.data && position_ >= candidate.start && position_ < candidate.start + candidate.size) {
+            if (candidate.data && position_ >= candidate.start &&
+                position_ < candidate.start + candidate.size) {
                 block = &candidate;
                 break;
             }
@@ -649,7 +649,8 @@ private:
 namespace {
 
 // Writes `bytes` as the top-level file `name` of the destination.
-void WriteWhole(StagedFiles& staged, int destination, uint64_t tag, const char* name, std::string_view bytes) {
+void WriteWhole(StagedFiles& staged, int destination, uint64_t tag, const char* name,
+                std::string_view bytes) {
     StagedFiles::File file = staged.Create(destination, tag);
     WriteAll(file.out.Get(), bytes.data(), bytes.size());
     staged.Place(file, destination, name, false);
@@ -841,7 +842,8 @@ public:
         Open(EntryReader& reader, uint64_t index) : reader_(reader) {
             const auto lock = reader_.Lock();
             file_ = zip_fopen_index(reader_.archive_, index, 0);
-            if (file_ == nullptr) Refuse(ReadFailureCode(zip_error_code_zip(zip_get_error(reader_.archive_))));
+            if (file_ == nullptr)
+                Refuse(ReadFailureCode(zip_error_code_zip(zip_get_error(reader_.archive_))));
         }
         Open(const Open&) = delete;
         Open& operator=(const Open&) = delete;
@@ -986,7 +988,8 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
         EntryReader reader(archive, nullptr);
         LastFolder last;
         Scratch scratch(sha256);
-        for (size_t position = 0; position < entries.size(); ++position) writeOne(reader, position, last, scratch);
+        for (size_t position = 0; position < entries.size(); ++position)
+            writeOne(reader, position, last, scratch);
         return;
     }
 
@@ -1029,7 +1032,8 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
             if (entry.declaredSize >= kChunkSize || entry.declaredSize + 1 > kBatchBytes - used) break;
             Scratch::Ahead ahead{entry.index, used, 0, FC_OK};
             try {
-                ahead.size = reader.ReadWholeInTurn(entry.index, scratch.batch.get() + used, entry.declaredSize + 1);
+                ahead.size =
+                    reader.ReadWholeInTurn(entry.index, scratch.batch.get() + used, entry.declaredSize + 1);
             } catch (const Refusal& refusal) {
                 ahead.code = refusal.code;
             }

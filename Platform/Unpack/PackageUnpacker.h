@@ -75,8 +75,8 @@ private:
     // threads open their own handles on it or share `archive` (see WriteEntries).
     void WriteEntries(zip* archive, const std::vector<Entry>& entries, StagedFiles& staged, int package,
                       uint64_t packageSize) const;
-    void WriteFile(EntryReader& reader, const Entry& entry, int folder, StagedFiles& staged, bool replaceLater,
-                   std::atomic<uint64_t>& total, Scratch& scratch) const;
+    void WriteFile(EntryReader& reader, const Entry& entry, int folder, StagedFiles& staged,
+                   bool replaceLater, std::atomic<uint64_t>& total, Scratch& scratch) const;
 
     Limits limits_;
 };

@@ -269,7 +269,8 @@ TEST_F(SignedUnpackTest, EachRefusedPackageHasItsOwnCodeAndWritesNothing) {
         {"an extra key", manifestOnly("{\"resourceVersion\":1002,\"files\":[],\"run\":\"x\"}"),
          FC_ERR_BAD_MANIFEST},
         {"a key twice, the last of the wrong type",
-         manifestOnly("{\"resourceVersion\":1002,\"files\":[],\"resourceVersion\":\"1002\"}"), FC_ERR_BAD_MANIFEST},
+         manifestOnly("{\"resourceVersion\":1002,\"files\":[],\"resourceVersion\":\"1002\"}"),
+         FC_ERR_BAD_MANIFEST},
         {"a file with an extra key",
          manifestOnly("{\"resourceVersion\":1,\"files\":[{\"name\":\"a\",\"size\":5,\"sha256\":\"" + aHash +
                       "\",\"mode\":\"a\"}]}"),
