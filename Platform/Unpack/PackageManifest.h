@@ -14,13 +14,17 @@
 //   if (manifest.Parse(manifestBytes) != FC_OK) ...                           // FC_ERR_BAD_MANIFEST
 //
 // Parse checks the form only (types, exact key sets, hash text, unique names); whether a name is
-// a safe path is the unpacker's check, made with the same rules as for the package's entries.
+// a safe path is the unpacker's check, made with the same rules as for the package's entries. A
+// key given twice in one object counts once, with its last value, as in any JSON reader's
+// document. The files are read straight from the text, without a document of the whole
+// manifest, and kept as one buffer of names and one sorted list of records, since a package
+// may list tens of thousands of files.
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Unpack {
 
@@ -42,6 +46,35 @@ public:
         Digest sha256{};
     };
 
+    // One listed file: its name (a view into the manifest's buffer of names) and its record.
+    struct Listed {
+        std::string_view first;
+        File second;
+    };
+
+    // The listed files, sorted by name.
+    class FileList {
+    public:
+        using const_iterator = std::vector<Listed>::const_iterator;
+        explicit FileList(const std::vector<Listed>& files) : files_(&files) {}
+        const_iterator begin() const { return files_->begin(); }
+        const_iterator end() const { return files_->end(); }
+        size_t size() const { return files_->size(); }
+        bool empty() const { return files_->empty(); }
+        // The file named `name`, or end().
+        const_iterator find(std::string_view name) const;
+
+    private:
+        const std::vector<Listed>* files_;
+    };
+
+    PackageManifest() = default;
+    PackageManifest(const PackageManifest& other);
+    PackageManifest(PackageManifest&& other) noexcept;
+    PackageManifest& operator=(const PackageManifest& other);
+    PackageManifest& operator=(PackageManifest&& other) noexcept;
+    ~PackageManifest() = default;
+
     // Standard base64 of exactly 32 bytes, padded; white space around it (a key file's line end)
     // is ignored.
     static int DecodePublicKey(const char* text, Key& key) noexcept;
@@ -50,11 +83,16 @@ public:
     int Parse(std::string_view text) noexcept;
 
     int64_t ResourceVersion() const { return resourceVersion_; }
-    const std::map<std::string, File>& Files() const { return files_; }
+    FileList Files() const { return FileList(files_); }
 
 private:
+    // Points the names of the files copied or moved from a manifest whose buffer began at `base`
+    // into this manifest's buffer.
+    void Rebase(const char* base) noexcept;
+
     int64_t resourceVersion_ = 0;
-    std::map<std::string, File> files_;
+    std::string names_;
+    std::vector<Listed> files_;
 };
 
 }  // namespace Unpack

@@ -8,9 +8,11 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -20,7 +22,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,9 @@ struct EntryCloser {
 struct DigestCloser {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
+struct DigestKindCloser {
+    void operator()(EVP_MD* kind) const { EVP_MD_free(kind); }
+};
 
 // The unix file type bits of the external attributes, as zip tools store them.
 constexpr uint32_t kUnixTypeMask = 0170000;
@@ -90,15 +94,20 @@ constexpr uint32_t kDosReparsePoint = 0x400;
 constexpr uint32_t kDosFolder = 0x10;
 
 constexpr size_t kChunkSize = 256 * 1024;
+// The small entries a thread reads ahead in one turn on a shared handle.
+constexpr size_t kBatchBytes = 256 * 1024;
 
-// Files are inflated on up to this many threads, each with a libzip handle of its own, once a
-// package holds enough bytes to pay for the threads. A package of many small files is mostly
-// file creation, which more threads barely speed up while each handle reads the whole directory
-// again: two threads unpack 20,000 files of 2 KiB as fast as four, on a third less CPU.
+// Files are inflated on up to this many threads once a package holds enough bytes to pay for
+// the threads: each with a libzip handle of its own, or, for a package of many small files, all
+// on the one checked handle (see WriteEntries). Such a package is mostly file creation, which the
+// kernel does for four threads at once in about half the time of two (20,000 files of 2 KiB)
+// for some 5 % more CPU.
 constexpr unsigned kMaxWorkers = 4;
-constexpr unsigned kSmallFileWorkers = 2;
+constexpr unsigned kSmallFileWorkers = 4;
 constexpr uint64_t kSmallFileBytes = 64 * 1024;
 constexpr uint64_t kParallelBytes = uint64_t{4} << 20;
+// The most neighbouring entries of one folder a thread takes at a time.
+constexpr size_t kRunEntries = 64;
 
 int OpenFailureCode(int zipError) {
     switch (zipError) {
@@ -203,24 +212,38 @@ private:
         }
     }
 
-    // Small reads (headers, the directory, the data of small entries) are served from one block
-    // read ahead, so that a package of many small files costs a read per block, not several per
-    // entry; large reads go straight to the file.
+    // Small reads (headers, the directory, the data of small entries) are served from a few
+    // blocks read ahead, so that a package of many small files costs a read per block, not
+    // several per entry, also when threads sharing the handle read from places far apart; large
+    // reads go straight to the file.
     zip_int64_t Read(void* data, zip_uint64_t length) {
         if (position_ >= size_) return 0;
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(length, size_ - position_));
-        if (position_ < blockStart_ || position_ >= blockStart_ + blockSize_) {
+        Block* block = nullptr;
+        for (Block& candidate : blocks_) {
+            if (candidate.data && position_ >= candidate.start &&
+                position_ < candidate.start + candidate.size) {
+                block = &candidate;
+                break;
+            }
+        }
+        if (block == nullptr) {
             if (wanted >= kReadAheadBytes) return ReadDirect(data, wanted);
-            if (!block_) block_.reset(new char[kReadAheadBytes]);
-            const ssize_t got = ReadAt(block_.get(), kReadAheadBytes, position_);
+            // The block used longest ago is read again.
+            block = &*std::min_element(blocks_.begin(), blocks_.end(),
+                                       [](const Block& a, const Block& b) { return a.used < b.used; });
+            if (!block->data) block->data.reset(new char[kReadAheadBytes]);
+            block->size = 0;
+            const ssize_t got = ReadAt(block->data.get(), kReadAheadBytes, position_);
             if (got < 0) return -1;
-            blockStart_ = position_;
-            blockSize_ = static_cast<uint64_t>(got);
+            block->start = position_;
+            block->size = static_cast<uint64_t>(got);
             if (got == 0) return 0;
         }
-        const size_t offset = static_cast<size_t>(position_ - blockStart_);
-        const size_t served = std::min<size_t>(wanted, static_cast<size_t>(blockSize_) - offset);
-        std::memcpy(data, block_.get() + offset, served);
+        block->used = ++uses_;
+        const size_t offset = static_cast<size_t>(position_ - block->start);
+        const size_t served = std::min<size_t>(wanted, static_cast<size_t>(block->size) - offset);
+        std::memcpy(data, block->data.get() + offset, served);
         position_ += served;
         return static_cast<zip_int64_t>(served);
     }
@@ -246,9 +269,15 @@ private:
     int fd_;
     uint64_t size_;
     uint64_t position_ = 0;
-    std::unique_ptr<char[]> block_;
-    uint64_t blockStart_ = 0;
-    uint64_t blockSize_ = 0;
+    struct Block {
+        std::unique_ptr<char[]> data;
+        uint64_t start = 0;
+        uint64_t size = 0;
+        uint64_t used = 0;
+    };
+    // One block for each thread that may share the handle.
+    std::array<Block, kMaxWorkers> blocks_;
+    uint64_t uses_ = 0;
     zip_error_t error_;
 };
 
@@ -280,16 +309,15 @@ bool IsDriveLetter(std::string_view name) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The entry's path components; a name ending in "/" is a folder. Refuses every name that could
-// leave the destination or that means something else on another system.
-std::vector<std::string> SplitName(std::string_view name, bool& folder) {
+// The entry's name without a folder's trailing "/"; a name ending in "/" is a folder. Refuses
+// every name that could leave the destination or that means something else on another system.
+std::string_view CheckName(std::string_view name, bool& folder) {
     if (name.empty()) Refuse(FC_ERR_BAD_NAME);
     if (name.front() == '/') Refuse(FC_ERR_ABSOLUTE_PATH);
     if (name.find('\\') != std::string_view::npos) Refuse(FC_ERR_BACKSLASH);
     if (IsDriveLetter(name)) Refuse(FC_ERR_DRIVE_LETTER);
     folder = name.back() == '/';
     if (folder) name.remove_suffix(1);
-    std::vector<std::string> components;
     size_t start = 0;
     while (true) {
         const size_t slash = name.find('/', start);
@@ -297,11 +325,28 @@ std::vector<std::string> SplitName(std::string_view name, bool& folder) {
             name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == "..") Refuse(FC_ERR_PARENT_COMPONENT);
         if (part.empty() || part == ".") Refuse(FC_ERR_BAD_NAME);
-        components.emplace_back(part);
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
-    return components;
+    return name;
+}
+
+// The folder part of a checked name ("a/b" of "a/b/c", nothing of "c") and its last component.
+std::string_view ParentOf(std::string_view name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
+}
+std::string_view LastOf(std::string_view name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// The whole-component prefixes of `name` that are not `name` itself, shortest first.
+template <typename Visit>
+void ForEachParent(std::string_view name, Visit visit) {
+    for (size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+        visit(name.substr(0, slash));
+    }
 }
 
 // Refuses links, devices, pipes and sockets by the entry's external attributes.
@@ -352,15 +397,6 @@ std::string ReadSmallEntry(zip_t* archive, uint64_t index, uint64_t declaredSize
     return data;
 }
 
-std::string JoinComponents(const std::vector<std::string>& components, size_t count) {
-    std::string joined;
-    for (size_t i = 0; i < count; ++i) {
-        if (i > 0) joined += '/';
-        joined += components[i];
-    }
-    return joined;
-}
-
 // Opens the existing folder `name` below `parent`, never through a link.
 int OpenExistingFolder(int parent, const char* name) {
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -391,12 +427,12 @@ public:
         bool inHolding = false;
     };
 
-    // `firstComponents` are every entry's first path components.
-    StagedFiles(int destination, const std::set<std::string>& firstComponents) : destination_(destination) {
+    // `taken` holds the entries' first path components that could be a holding folder's name.
+    StagedFiles(int destination, const std::set<std::string>& taken) : destination_(destination) {
         for (unsigned attempt = 0; holding_.Get() < 0; ++attempt) {
             if (attempt == 1000) Refuse(FC_ERR_WRITE);
             std::string name = ".fc-hold-" + std::to_string(attempt);
-            if (firstComponents.count(name) != 0) continue;
+            if (taken.count(name) != 0) continue;
             if (::mkdirat(destination_, name.c_str(), 0700) != 0) {
                 if (errno == EEXIST) continue;
                 Refuse(FC_ERR_WRITE);
@@ -425,28 +461,33 @@ public:
         ::unlinkat(destination_, holdingName_.c_str(), AT_REMOVEDIR);
     }
 
-    // The folder holding the entry's last component (or, with `count` the whole size, the
-    // entry itself when it is a folder), created where missing and never through a link.
-    Descriptor OpenFolders(const std::vector<std::string>& components, size_t count) {
+    // The folder `path` (components joined by "/", nothing for the destination itself), created
+    // where missing and never through a link.
+    Descriptor OpenFolders(std::string_view path) {
         Descriptor folder(::fcntl(destination_, F_DUPFD_CLOEXEC, 0));
         if (folder.Get() < 0) Refuse(FC_ERR_INTERNAL);
-        for (size_t i = 0; i < count; ++i) {
-            const char* name = components[i].c_str();
-            if (::mkdirat(folder.Get(), name, 0755) == 0) {
+        std::string name;
+        size_t start = 0;
+        while (start < path.size()) {
+            const size_t slash = std::min(path.find('/', start), path.size());
+            name.assign(path.substr(start, slash - start));
+            if (::mkdirat(folder.Get(), name.c_str(), 0755) == 0) {
                 std::lock_guard lock(mutex_);
-                created_.emplace_back(components.begin(), components.begin() + static_cast<ptrdiff_t>(i) + 1);
+                created_.emplace_back(path.substr(0, slash));
             } else if (errno != EEXIST) {
                 Refuse(FC_ERR_WRITE);
             }
-            Descriptor next(OpenExistingFolder(folder.Get(), name));
+            Descriptor next(OpenExistingFolder(folder.Get(), name.c_str()));
             if (next.Get() < 0) {
                 struct stat info {};
-                if (::fstatat(folder.Get(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+                if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISLNK(info.st_mode)) {
                     Refuse(FC_ERR_LINK_IN_DESTINATION);
                 }
                 Refuse(FC_ERR_WRITE);
             }
             folder = std::move(next);
+            start = slash + 1;
         }
         return folder;
     }
@@ -469,21 +510,21 @@ public:
         return file;
     }
 
-    // Gives the complete, verified `file` its entry's name in `folder`: now when the name is free,
-    // in Commit when it is taken or when `replaceLater` (the name is given more than once, and the
-    // last entry of it must win, as on one thread). A folder on the name is a write failure.
-    void Place(File& file, int folder, const std::vector<std::string>& components, bool replaceLater) {
-        const char* name = components.back().c_str();
+    // Gives the complete, verified `file` its name `path` (below the destination) in `folder`,
+    // the folder of the path: now when the name is free, in Commit when it is taken or when
+    // `replaceLater` (the name is given more than once, and the last entry of it must win, as on
+    // one thread). A folder on the name is a write failure. `path` is kept until the call ends
+    // and ends where its text does, so its last component is a terminated name.
+    void Place(File& file, int folder, std::string_view path, bool replaceLater) {
+        const char* name = LastOf(path).data();
         const std::string tagName = std::to_string(file.tag);
-        const std::string self = "/proc/self/fd/" + std::to_string(file.out.Get());
         if (!replaceLater) {
-            const int linked = file.inHolding
-                                   ? ::linkat(holding_.Get(), tagName.c_str(), folder, name, 0)
-                                   : ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+            const int linked = file.inHolding ? ::linkat(holding_.Get(), tagName.c_str(), folder, name, 0)
+                                              : LinkUnnamed(file.out.Get(), folder, name);
             if (linked == 0) {
                 {
                     std::lock_guard lock(mutex_);
-                    linked_.push_back(components);
+                    linked_.push_back(path);
                 }
                 if (file.inHolding) ::unlinkat(holding_.Get(), tagName.c_str(), 0);
                 if (!file.out.Close()) Refuse(FC_ERR_WRITE);
@@ -494,13 +535,12 @@ public:
         struct stat info {};
         if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
             Refuse(FC_ERR_WRITE);
-        if (!file.inHolding &&
-            ::linkat(AT_FDCWD, self.c_str(), holding_.Get(), tagName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (!file.inHolding && LinkUnnamed(file.out.Get(), holding_.Get(), tagName.c_str()) != 0) {
             Refuse(FC_ERR_WRITE);
         }
         {
             std::lock_guard lock(mutex_);
-            held_.push_back({file.tag, components});
+            held_.push_back({file.tag, path});
         }
         if (!file.out.Close()) Refuse(FC_ERR_WRITE);
     }
@@ -510,9 +550,9 @@ public:
     void Commit() {
         std::sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) { return a.tag < b.tag; });
         for (const Held& held : held_) {
-            const int folder = Parent(held.components);
+            const int folder = Parent(held.path);
             if (folder < 0 || ::renameat(holding_.Get(), std::to_string(held.tag).c_str(), folder,
-                                         held.components.back().c_str()) != 0) {
+                                         std::string(LastOf(held.path)).c_str()) != 0) {
                 Refuse(FC_ERR_WRITE);
             }
         }
@@ -522,38 +562,53 @@ public:
 private:
     struct Held {
         uint64_t tag;
-        std::vector<std::string> components;
+        std::string_view path;
     };
 
-    // The existing folder holding the last of `components`, walked without following links; the
-    // last one walked is kept, as neighbouring entries share their folder.
-    int Parent(const std::vector<std::string>& components) {
-        const size_t count = components.size() - 1;
-        if (cachedFolder_.Get() >= 0 && cachedPath_.size() == count &&
-            std::equal(cachedPath_.begin(), cachedPath_.end(), components.begin())) {
-            return cachedFolder_.Get();
+    // Links the unnamed file `fd` onto `name` in `folder`. By the descriptor itself where the
+    // kernel lets the file's opener do so, which spares a walk through /proc per file; through
+    // /proc otherwise (older kernels ask for a capability), and from then on for the whole call.
+    int LinkUnnamed(int fd, int folder, const char* name) {
+        if (byDescriptor_.load(std::memory_order_relaxed)) {
+            if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
+            if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+            byDescriptor_.store(false, std::memory_order_relaxed);
         }
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        return ::linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW);
+    }
+
+    // The existing folder holding the last component of `path`, walked without following links;
+    // the last one walked is kept, as neighbouring entries share their folder.
+    int Parent(std::string_view path) {
+        const std::string_view folderPath = ParentOf(path);
+        if (cachedFolder_.Get() >= 0 && cachedPath_ == folderPath) return cachedFolder_.Get();
         cachedPath_.clear();
         cachedFolder_ = Descriptor(::fcntl(destination_, F_DUPFD_CLOEXEC, 0));
-        for (size_t i = 0; i < count && cachedFolder_.Get() >= 0; ++i) {
-            cachedFolder_ = Descriptor(OpenExistingFolder(cachedFolder_.Get(), components[i].c_str()));
+        size_t start = 0;
+        while (start < folderPath.size() && cachedFolder_.Get() >= 0) {
+            const size_t slash = std::min(folderPath.find('/', start), folderPath.size());
+            const std::string name(folderPath.substr(start, slash - start));
+            cachedFolder_ = Descriptor(OpenExistingFolder(cachedFolder_.Get(), name.c_str()));
+            start = slash + 1;
         }
-        if (cachedFolder_.Get() >= 0)
-            cachedPath_.assign(components.begin(), components.begin() + static_cast<ptrdiff_t>(count));
+        if (cachedFolder_.Get() >= 0) cachedPath_.assign(folderPath);
         return cachedFolder_.Get();
     }
 
     // Unlinks the names this call linked, then removes the folders it created, deepest first.
     void TakeBack() {
-        for (const std::vector<std::string>& components : linked_) {
-            const int folder = Parent(components);
-            if (folder >= 0) ::unlinkat(folder, components.back().c_str(), 0);
+        for (const std::string_view path : linked_) {
+            const int folder = Parent(path);
+            if (folder >= 0) ::unlinkat(folder, std::string(LastOf(path)).c_str(), 0);
         }
+        const auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
         std::stable_sort(created_.begin(), created_.end(),
-                         [](const auto& a, const auto& b) { return a.size() > b.size(); });
-        for (const std::vector<std::string>& components : created_) {
-            const int folder = Parent(components);
-            if (folder >= 0) ::unlinkat(folder, components.back().c_str(), AT_REMOVEDIR);
+                         [&](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+        for (const std::string& path : created_) {
+            const int folder = Parent(path);
+            if (folder >= 0) ::unlinkat(folder, std::string(LastOf(path)).c_str(), AT_REMOVEDIR);
         }
         cachedFolder_ = Descriptor(-1);
     }
@@ -579,23 +634,26 @@ private:
     std::string holdingName_;
     Descriptor holding_{-1};
     std::atomic<bool> unnamed_{true};
+    std::atomic<bool> byDescriptor_{true};
     bool committed_ = false;
     std::mutex mutex_;
-    std::vector<std::vector<std::string>> created_;
-    std::vector<std::vector<std::string>> linked_;
+    // Folders are few and own their paths; the names of files are views that outlive the call's
+    // StagedFiles (the package's handle holds them).
+    std::vector<std::string> created_;
+    std::vector<std::string_view> linked_;
     std::vector<Held> held_;
-    std::vector<std::string> cachedPath_;
+    std::string cachedPath_;
     Descriptor cachedFolder_{-1};
 };
 
 namespace {
 
 // Writes `bytes` as the top-level file `name` of the destination.
-void WriteWhole(StagedFiles& staged, int destination, uint64_t tag, const std::string& name,
+void WriteWhole(StagedFiles& staged, int destination, uint64_t tag, const char* name,
                 std::string_view bytes) {
     StagedFiles::File file = staged.Create(destination, tag);
     WriteAll(file.out.Get(), bytes.data(), bytes.size());
-    staged.Place(file, destination, {name}, false);
+    staged.Place(file, destination, name, false);
 }
 
 }  // namespace
@@ -611,7 +669,7 @@ int PackageUnpacker::Unpack(const char* package, const char* destination) noexce
 
         Descriptor folder(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Get() < 0) return FC_ERR_DESTINATION;
-        StagedFiles staged(folder.Get(), FirstComponents(entries));
+        StagedFiles staged(folder.Get(), HoldingLikeNames(entries));
         WriteEntries(archive, entries, staged, opened.file.Get(), opened.size);
         staged.Commit();
         return FC_OK;
@@ -641,7 +699,7 @@ int PackageUnpacker::UnpackSigned(const char* package, const char* destination,
 
         Descriptor folder(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Get() < 0) return FC_ERR_DESTINATION;
-        StagedFiles staged(folder.Get(), FirstComponents(entries));
+        StagedFiles staged(folder.Get(), HoldingLikeNames(entries));
         WriteEntries(archive, entries, staged, opened.file.Get(), opened.size);
         // Tags past the entries' indexes keep the two apart from every entry.
         const uint64_t tag = entries.size();
@@ -663,10 +721,10 @@ void PackageUnpacker::MatchManifest(zip* archive, std::vector<Entry>& entries,
     Entry* manifestEntry = nullptr;
     Entry* signatureEntry = nullptr;
     for (Entry& entry : entries) {
-        if (entry.folder || entry.components.size() != 1) continue;
-        Entry** slot = entry.components[0] == PackageManifest::kManifestName    ? &manifestEntry
-                       : entry.components[0] == PackageManifest::kSignatureName ? &signatureEntry
-                                                                                : nullptr;
+        if (entry.folder) continue;
+        Entry** slot = entry.name == PackageManifest::kManifestName    ? &manifestEntry
+                       : entry.name == PackageManifest::kSignatureName ? &signatureEntry
+                                                                       : nullptr;
         if (slot == nullptr) continue;
         if (*slot != nullptr) Refuse(FC_ERR_NO_MANIFEST);
         *slot = &entry;
@@ -682,47 +740,52 @@ void PackageUnpacker::MatchManifest(zip* archive, std::vector<Entry>& entries,
     if (const int code = manifest.Parse(manifestBytes); code != FC_OK) Refuse(code);
 
     // The manifest's names follow the entries' rules, and no file lies on another file's path
-    // (the manifest's own two included, as they are written at the top too).
-    std::set<std::string> files = {PackageManifest::kManifestName, PackageManifest::kSignatureName};
-    std::vector<std::vector<std::string>> paths;
+    // (the manifest's own two included, as they are written at the top too). The names are views
+    // into the manifest, sorted, so that a package of many files costs no allocation per file.
+    std::vector<std::string_view> files = {PackageManifest::kManifestName, PackageManifest::kSignatureName};
+    files.reserve(manifest.Files().size() + 2);
     for (const auto& [name, file] : manifest.Files()) {
         bool folder = false;
-        std::vector<std::string> components;
         try {
-            components = SplitName(name, folder);
+            CheckName(name, folder);
         } catch (const Refusal&) {
             Refuse(FC_ERR_BAD_MANIFEST);
         }
         if (folder || name.find('\0') != std::string::npos) Refuse(FC_ERR_BAD_MANIFEST);
-        if (!files.insert(name).second) Refuse(FC_ERR_BAD_MANIFEST);
-        paths.push_back(std::move(components));
+        files.push_back(name);
     }
-    for (const std::vector<std::string>& components : paths) {
-        for (size_t count = 1; count < components.size(); ++count) {
-            if (files.count(JoinComponents(components, count)) != 0) Refuse(FC_ERR_BAD_MANIFEST);
-        }
+    std::sort(files.begin(), files.end());
+    if (std::adjacent_find(files.begin(), files.end()) != files.end()) Refuse(FC_ERR_BAD_MANIFEST);
+    const auto isFile = [&files](std::string_view name) {
+        return std::binary_search(files.begin(), files.end(), name);
+    };
+    for (const std::string_view name : files) {
+        ForEachParent(name, [&](std::string_view parent) {
+            if (isFile(parent)) Refuse(FC_ERR_BAD_MANIFEST);
+        });
     }
 
     // Every other file entry is one of the manifest's files with its size, each exactly once;
     // folder entries may be there but not on a file's name or path.
-    std::set<std::string> seen;
+    std::vector<const PackageManifest::File*> matched;
     for (Entry& entry : entries) {
         if (entry.skip) continue;
-        const std::string name = JoinComponents(entry.components, entry.components.size());
         if (entry.folder) {
-            for (size_t count = 1; count <= entry.components.size(); ++count) {
-                if (files.count(JoinComponents(entry.components, count)) != 0)
-                    Refuse(FC_ERR_MANIFEST_MISMATCH);
-            }
+            ForEachParent(entry.name, [&](std::string_view parent) {
+                if (isFile(parent)) Refuse(FC_ERR_MANIFEST_MISMATCH);
+            });
+            if (isFile(entry.name)) Refuse(FC_ERR_MANIFEST_MISMATCH);
             continue;
         }
-        const auto found = manifest.Files().find(name);
+        const auto found = manifest.Files().find(entry.name);
         if (found == manifest.Files().end()) Refuse(FC_ERR_MANIFEST_MISMATCH);
-        if (!seen.insert(name).second) Refuse(FC_ERR_MANIFEST_MISMATCH);
         if (found->second.size != entry.declaredSize) Refuse(FC_ERR_MANIFEST_MISMATCH);
         entry.expected = &found->second;
+        matched.push_back(entry.expected);
     }
-    if (seen.size() != manifest.Files().size()) Refuse(FC_ERR_MANIFEST_MISMATCH);
+    std::sort(matched.begin(), matched.end());
+    if (std::adjacent_find(matched.begin(), matched.end()) != matched.end()) Refuse(FC_ERR_MANIFEST_MISMATCH);
+    if (matched.size() != manifest.Files().size()) Refuse(FC_ERR_MANIFEST_MISMATCH);
 }
 
 std::vector<PackageUnpacker::Entry> PackageUnpacker::CheckEntries(zip* archive) const {
@@ -743,23 +806,126 @@ std::vector<PackageUnpacker::Entry> PackageUnpacker::CheckEntries(zip* archive) 
 
         Entry entry;
         entry.index = index;
-        entry.components = SplitName(stat.name, entry.folder);
+        // The name is the handle's, unchanged while it is open.
+        entry.name = CheckName(stat.name, entry.folder);
         CheckKind(archive, index, entry.folder);
         if (stat.encryption_method != ZIP_EM_NONE) Refuse(FC_ERR_UNSUPPORTED);
         if (zip_compression_method_supported(stat.comp_method, 0) == 0) Refuse(FC_ERR_UNSUPPORTED);
         entry.declaredSize = entry.folder ? 0 : stat.size;
         if (entry.declaredSize > limits_.maxTotalBytes - total) Refuse(FC_ERR_TOO_LARGE);
         total += entry.declaredSize;
-        entries.push_back(std::move(entry));
+        entries.push_back(entry);
     }
     return entries;
 }
 
-std::set<std::string> PackageUnpacker::FirstComponents(const std::vector<Entry>& entries) {
-    std::set<std::string> first;
-    for (const Entry& entry : entries) first.insert(entry.components.front());
-    return first;
+std::set<std::string> PackageUnpacker::HoldingLikeNames(const std::vector<Entry>& entries) {
+    constexpr std::string_view kHoldingPrefix = ".fc-hold-";
+    std::set<std::string> taken;
+    for (const Entry& entry : entries) {
+        const std::string_view first = entry.name.substr(0, entry.name.find('/'));
+        if (first.substr(0, kHoldingPrefix.size()) == kHoldingPrefix) taken.emplace(first);
+    }
+    return taken;
 }
+
+// Reads entries through a libzip handle: a thread's own, or one handle shared by the threads of
+// a package of many small files, where every call on it is made under its lock (libzip's handles
+// are not for more than one thread at once, and the entries open on a handle read its one source).
+class PackageUnpacker::EntryReader {
+public:
+    EntryReader(zip_t* archive, std::mutex* shared) : archive_(archive), shared_(shared) {}
+
+    // An open entry, closed (under the lock) when it goes out of scope.
+    class Open {
+    public:
+        Open(EntryReader& reader, uint64_t index) : reader_(reader) {
+            const auto lock = reader_.Lock();
+            file_ = zip_fopen_index(reader_.archive_, index, 0);
+            if (file_ == nullptr)
+                Refuse(ReadFailureCode(zip_error_code_zip(zip_get_error(reader_.archive_))));
+        }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+        ~Open() {
+            const auto lock = reader_.Lock();
+            zip_fclose(file_);
+        }
+
+        // Up to `wanted` bytes into `data`; 0 at the end.
+        uint64_t Read(char* data, uint64_t wanted) {
+            const auto lock = reader_.Lock();
+            const zip_int64_t got = zip_fread(file_, data, wanted);
+            if (got < 0) Refuse(ReadFailureCode(zip_error_code_zip(zip_file_get_error(file_))));
+            return static_cast<uint64_t>(got);
+        }
+
+    private:
+        EntryReader& reader_;
+        zip_file_t* file_ = nullptr;
+    };
+
+    // The whole data of the entry `index`, or its first `capacity` bytes when it holds more,
+    // read in one turn on a shared handle; answers the size read.
+    uint64_t ReadWhole(uint64_t index, char* data, uint64_t capacity) {
+        const auto lock = Lock();
+        return ReadWholeInTurn(index, data, capacity);
+    }
+
+    // The handle to oneself for as long as the answer lives (on a shared handle), so that a
+    // thread reads the small entries of its run in one turn, not one turn each.
+    std::unique_lock<std::mutex> Turn() { return Lock(); }
+
+    // ReadWhole, with the turn taken.
+    uint64_t ReadWholeInTurn(uint64_t index, char* data, uint64_t capacity) {
+        std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive_, index, 0));
+        if (!file) Refuse(ReadFailureCode(zip_error_code_zip(zip_get_error(archive_))));
+        uint64_t filled = 0;
+        while (filled < capacity) {
+            const zip_int64_t got = zip_fread(file.get(), data + filled, capacity - filled);
+            if (got < 0) Refuse(ReadFailureCode(zip_error_code_zip(zip_file_get_error(file.get()))));
+            if (got == 0) break;
+            filled += static_cast<uint64_t>(got);
+        }
+        return filled;
+    }
+
+private:
+    std::unique_lock<std::mutex> Lock() {
+        return shared_ != nullptr ? std::unique_lock<std::mutex>(*shared_) : std::unique_lock<std::mutex>();
+    }
+
+    zip_t* archive_;
+    std::mutex* shared_;
+};
+
+// What one thread reuses from file to file: the buffer entries are read into and a digest
+// context, set up for the one SHA-256 implementation the call fetched.
+// On a shared handle it also holds the small entries of the thread's run, read ahead in one turn.
+struct PackageUnpacker::Scratch {
+    // An entry read ahead: where its data lies in `batch`, or the refusal its reading gave.
+    struct Ahead {
+        uint64_t index;
+        uint64_t offset;
+        uint64_t size;
+        int code;
+    };
+
+    explicit Scratch(const EVP_MD* kind) : sha256(kind) {}
+
+    // The entry `index` when it was read ahead; asked in entry order.
+    const Ahead* Take(uint64_t index) {
+        while (next < ahead.size() && ahead[next].index < index) ++next;
+        return next < ahead.size() && ahead[next].index == index ? &ahead[next] : nullptr;
+    }
+
+    std::unique_ptr<char[]> buffer{new char[kChunkSize]};
+    std::unique_ptr<EVP_MD_CTX, DigestCloser> digest{EVP_MD_CTX_new()};
+    const EVP_MD* sha256;
+    std::unique_ptr<char[]> batch;
+    std::vector<Ahead> ahead;
+    size_t next = 0;
+};
 
 void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entries, StagedFiles& staged,
                                    int package, uint64_t packageSize) const {
@@ -767,41 +933,42 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
     // entry of it wins whatever order the threads finish in.
     std::vector<bool> replaceLater(entries.size(), false);
     {
-        std::unordered_map<std::string, std::vector<size_t>> uses;
+        std::vector<size_t> files;
         for (size_t i = 0; i < entries.size(); ++i) {
-            const Entry& entry = entries[i];
-            if (!entry.skip && !entry.folder) {
-                uses[JoinComponents(entry.components, entry.components.size())].push_back(i);
-            }
+            if (!entries[i].skip && !entries[i].folder) files.push_back(i);
         }
-        for (const auto& [name, positions] : uses) {
-            if (positions.size() > 1) {
-                for (const size_t i : positions) replaceLater[i] = true;
+        std::sort(files.begin(), files.end(),
+                  [&entries](size_t a, size_t b) { return entries[a].name < entries[b].name; });
+        for (size_t i = 1; i < files.size(); ++i) {
+            if (entries[files[i]].name == entries[files[i - 1]].name) {
+                replaceLater[files[i]] = true;
+                replaceLater[files[i - 1]] = true;
             }
         }
     }
     // Each thread keeps the folder of its last file open: neighbouring entries share their
     // folder, and walking it again costs a few system calls per file.
     struct LastFolder {
-        std::vector<std::string> path;
+        std::string path;
         Descriptor folder{-1};
     };
     std::atomic<uint64_t> total{0};
-    const auto writeOne = [&](zip_t* handle, size_t position, LastFolder& last) {
+    // Fetched once for the call: the implicit fetch behind EVP_sha256() costs a look-up per file.
+    const std::unique_ptr<EVP_MD, DigestKindCloser> fetched(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    const EVP_MD* sha256 = fetched ? fetched.get() : EVP_sha256();
+    const auto writeOne = [&](EntryReader& reader, size_t position, LastFolder& last, Scratch& scratch) {
         const Entry& entry = entries[position];
         if (entry.skip) return;
         if (entry.folder) {
-            staged.OpenFolders(entry.components, entry.components.size());
+            staged.OpenFolders(entry.name);
             return;
         }
-        const size_t depth = entry.components.size() - 1;
-        if (last.folder.Get() < 0 || last.path.size() != depth ||
-            !std::equal(last.path.begin(), last.path.end(), entry.components.begin())) {
-            last.folder = staged.OpenFolders(entry.components, depth);
-            last.path.assign(entry.components.begin(),
-                             entry.components.begin() + static_cast<ptrdiff_t>(depth));
+        const std::string_view folderPath = ParentOf(entry.name);
+        if (last.folder.Get() < 0 || last.path != folderPath) {
+            last.folder = staged.OpenFolders(folderPath);
+            last.path.assign(folderPath);
         }
-        WriteFile(handle, entry, last.folder.Get(), staged, replaceLater[position], total);
+        WriteFile(reader, entry, last.folder.Get(), staged, replaceLater[position], total, scratch);
     };
 
     uint64_t bytes = 0;
@@ -812,22 +979,34 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
             ++files;
         }
     }
-    const unsigned shapeWorkers =
-        files > 0 && bytes / files < kSmallFileBytes ? kSmallFileWorkers : kMaxWorkers;
+    const bool smallFiles = files > 0 && bytes / files < kSmallFileBytes;
+    const unsigned shapeWorkers = smallFiles ? kSmallFileWorkers : kMaxWorkers;
     const unsigned workers =
         std::min<unsigned>({shapeWorkers, std::max(1u, std::thread::hardware_concurrency()),
                             static_cast<unsigned>(std::min<size_t>(files, kMaxWorkers))});
     if (workers <= 1 || bytes < kParallelBytes) {
+        EntryReader reader(archive, nullptr);
         LastFolder last;
-        for (size_t position = 0; position < entries.size(); ++position) writeOne(archive, position, last);
+        Scratch scratch(sha256);
+        for (size_t position = 0; position < entries.size(); ++position)
+            writeOne(reader, position, last, scratch);
         return;
     }
 
-    // The entries are taken in order. A failure stops the taking of later entries, while the
-    // ones before it still run, so the code is the first failing entry's, as when one thread
-    // writes them all.
+    // The threads take runs of neighbouring entries of one folder, so that they seldom add names
+    // to the same folder at once (which the kernel serialises). The runs are taken in order. A
+    // failure stops the taking of later entries, while the ones before it still run, so the code
+    // is the first failing entry's, as when one thread writes them all.
+    std::vector<size_t> runs;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || i - runs.back() >= kRunEntries ||
+            ParentOf(entries[i].name) != ParentOf(entries[i - 1].name)) {
+            runs.push_back(i);
+        }
+    }
+    runs.push_back(entries.size());
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> nextRun{0};
     std::atomic<size_t> firstFailure{kNone};
     std::mutex failureMutex;
     int failureCode = FC_OK;
@@ -838,87 +1017,147 @@ void PackageUnpacker::WriteEntries(zip* archive, const std::vector<Entry>& entri
             failureCode = code;
         }
     };
-    const auto work = [&](zip_t* handle) {
-        LastFolder last;
-        while (true) {
-            const size_t position = next.fetch_add(1);
-            if (position >= entries.size() || position > firstFailure.load()) return;
+    // Reads the small entries at the start of the run [begin, end) into the thread's batch in
+    // one turn on the shared handle; an entry whose reading fails ends it, and is refused in its
+    // turn when its file is written, as if it were read there.
+    const auto ReadAhead = [&](EntryReader& reader, size_t begin, size_t end, Scratch& scratch) {
+        scratch.ahead.clear();
+        scratch.next = 0;
+        if (!scratch.batch) scratch.batch.reset(new char[kBatchBytes]);
+        uint64_t used = 0;
+        const auto turn = reader.Turn();
+        for (size_t position = begin; position < end; ++position) {
+            const Entry& entry = entries[position];
+            if (entry.skip || entry.folder) continue;
+            if (entry.declaredSize >= kChunkSize || entry.declaredSize + 1 > kBatchBytes - used) break;
+            Scratch::Ahead ahead{entry.index, used, 0, FC_OK};
             try {
-                writeOne(handle, position, last);
+                ahead.size =
+                    reader.ReadWholeInTurn(entry.index, scratch.batch.get() + used, entry.declaredSize + 1);
             } catch (const Refusal& refusal) {
-                fail(position, refusal.code);
-            } catch (...) {
-                fail(position, FC_ERR_INTERNAL);
+                ahead.code = refusal.code;
+            }
+            scratch.ahead.push_back(ahead);
+            if (ahead.code != FC_OK) break;
+            used += ahead.size;
+        }
+    };
+    const auto work = [&](EntryReader& reader) {
+        LastFolder last;
+        std::unique_ptr<Scratch> scratch;
+        try {
+            scratch = std::make_unique<Scratch>(sha256);
+        } catch (...) {
+            fail(runs[std::min(nextRun.load(), runs.size() - 1)], FC_ERR_INTERNAL);
+            return;
+        }
+        while (true) {
+            const size_t run = nextRun.fetch_add(1);
+            if (run + 1 >= runs.size() || runs[run] > firstFailure.load()) return;
+            if (smallFiles) {
+                try {
+                    ReadAhead(reader, runs[run], runs[run + 1], *scratch);
+                } catch (...) {
+                    // Out of memory: the run's entries are read one by one.
+                    scratch->ahead.clear();
+                }
+            }
+            for (size_t position = runs[run]; position < runs[run + 1]; ++position) {
+                if (position > firstFailure.load()) return;
+                try {
+                    writeOne(reader, position, last, *scratch);
+                } catch (const Refusal& refusal) {
+                    fail(position, refusal.code);
+                } catch (...) {
+                    fail(position, FC_ERR_INTERNAL);
+                }
             }
         }
     };
 
-    // Each helper thread opens a handle of its own on the same open file; one that cannot simply
-    // does not help.
+    // Small files share the one handle: reading one takes a few microseconds next to the tens
+    // it takes to create it, and a handle of one's own reads the whole directory again. Larger
+    // files are inflated in parallel: each helper thread opens a handle of its own on the same
+    // open file; one that cannot simply does not help.
+    std::mutex sharedLock;
     std::vector<std::unique_ptr<zip_t, ArchiveCloser>> handles;
+    std::vector<std::unique_ptr<EntryReader>> readers;
     for (unsigned i = 1; i < workers; ++i) {
+        if (smallFiles) {
+            readers.push_back(std::make_unique<EntryReader>(archive, &sharedLock));
+            continue;
+        }
         int error = 0;
         std::unique_ptr<zip_t, ArchiveCloser> handle(
             PackageSource::Open(package, packageSize, ZIP_RDONLY, error));
         if (handle && zip_get_num_entries(handle.get(), 0) == zip_get_num_entries(archive, 0)) {
+            readers.push_back(std::make_unique<EntryReader>(handle.get(), nullptr));
             handles.push_back(std::move(handle));
         }
     }
+    EntryReader own(archive, smallFiles ? &sharedLock : nullptr);
     std::vector<std::thread> threads;
     try {
-        for (auto& handle : handles) threads.emplace_back(work, handle.get());
+        for (auto& reader : readers) threads.emplace_back(work, std::ref(*reader));
     } catch (...) {
         // Fewer threads than asked for: the ones running and this one share the work.
     }
-    work(archive);
+    work(own);
     for (std::thread& thread : threads) thread.join();
     if (firstFailure.load() != kNone) Refuse(failureCode);
 }
 
-void PackageUnpacker::WriteFile(zip* archive, const Entry& entry, int folder, StagedFiles& staged,
-                                bool replaceLater, std::atomic<uint64_t>& total) const {
+void PackageUnpacker::WriteFile(EntryReader& reader, const Entry& entry, int folder, StagedFiles& staged,
+                                bool replaceLater, std::atomic<uint64_t>& total, Scratch& scratch) const {
     StagedFiles::File out = staged.Create(folder, entry.index);
     {
         // The entry is read to its end, checked and closed before its file is placed.
-        std::unique_ptr<EVP_MD_CTX, DigestCloser> digest;
+        char* const buffer = scratch.buffer.get();
+        EVP_MD_CTX* digest = nullptr;
         if (entry.expected != nullptr) {
-            digest.reset(EVP_MD_CTX_new());
-            if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+            digest = scratch.digest.get();
+            if (digest == nullptr || EVP_DigestInit_ex(digest, scratch.sha256, nullptr) != 1)
                 Refuse(FC_ERR_INTERNAL);
         }
-        std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(archive, entry.index, 0));
-        if (!in) Refuse(ReadFailureCode(zip_error_code_zip(zip_get_error(archive))));
-        std::unique_ptr<char[]> buffer(new char[kChunkSize]);
         uint64_t written = 0;
-        while (true) {
-            // Asks for at most one byte beyond the declared size: that byte is proof of a lie.
-            const uint64_t remaining = entry.declaredSize - written;
-            const uint64_t wanted = remaining >= kChunkSize ? kChunkSize : remaining + 1;
-            const zip_int64_t got = zip_fread(in.get(), buffer.get(), wanted);
-            if (got < 0) Refuse(ReadFailureCode(zip_error_code_zip(zip_file_get_error(in.get()))));
-            if (got == 0) break;
-            const uint64_t size = static_cast<uint64_t>(got);
+        const auto take = [&](const char* data, uint64_t size) {
             if (size > entry.declaredSize - written) Refuse(FC_ERR_SIZE_MISMATCH);
             // Every entry is held to its declared size and their sum to the limit, so this only
             // guards against a miscount.
             if (total.fetch_add(size) + size > limits_.maxTotalBytes) Refuse(FC_ERR_TOO_LARGE);
-            if (digest && EVP_DigestUpdate(digest.get(), buffer.get(), static_cast<size_t>(size)) != 1) {
+            if (digest != nullptr && EVP_DigestUpdate(digest, data, static_cast<size_t>(size)) != 1) {
                 Refuse(FC_ERR_INTERNAL);
             }
-            WriteAll(out.out.Get(), buffer.get(), static_cast<size_t>(size));
+            WriteAll(out.out.Get(), data, static_cast<size_t>(size));
             written += size;
+        };
+        // Each read asks for at most one byte beyond the declared size: that byte is proof of a
+        // lie. An entry that fits the buffer is read in one go.
+        if (const Scratch::Ahead* ahead = scratch.Take(entry.index); ahead != nullptr) {
+            if (ahead->code != FC_OK) Refuse(ahead->code);
+            take(scratch.batch.get() + ahead->offset, ahead->size);
+        } else if (entry.declaredSize < kChunkSize) {
+            take(buffer, reader.ReadWhole(entry.index, buffer, entry.declaredSize + 1));
+        } else {
+            EntryReader::Open in(reader, entry.index);
+            while (true) {
+                const uint64_t remaining = entry.declaredSize - written;
+                const uint64_t size = in.Read(buffer, remaining >= kChunkSize ? kChunkSize : remaining + 1);
+                if (size == 0) break;
+                take(buffer, size);
+            }
         }
         if (written != entry.declaredSize) Refuse(FC_ERR_SIZE_MISMATCH);
-        if (digest) {
+        if (digest != nullptr) {
             PackageManifest::Digest actual{};
             unsigned int length = 0;
-            if (EVP_DigestFinal_ex(digest.get(), actual.data(), &length) != 1 || length != actual.size()) {
+            if (EVP_DigestFinal_ex(digest, actual.data(), &length) != 1 || length != actual.size()) {
                 Refuse(FC_ERR_INTERNAL);
             }
             if (actual != entry.expected->sha256) Refuse(FC_ERR_HASH_MISMATCH);
         }
     }
-    staged.Place(out, folder, entry.components, replaceLater);
+    staged.Place(out, folder, entry.name, replaceLater);
 }
 
 }  // namespace Unpack

@@ -8,7 +8,8 @@
 //   int status = unpacker.Unpack(packagePath, destinationPath);
 //
 // Large packages are inflated on a few threads, each with its own libzip handle on the one open
-// package file; the result is the same as on one thread (see WriteEntries).
+// package file; packages of many small files share the one handle, taken in turn. The result is
+// the same as on one thread (see WriteEntries).
 //
 // Folders are opened one component at a time below a handle on the destination, never following
 // a link, so an entry cannot be steered out of the destination by a link already on disk.
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Unpack/PackageManifest.h"
@@ -48,29 +50,33 @@ public:
     int UnpackSigned(const char* package, const char* destination, const char* publicKeyBase64) noexcept;
 
 private:
-    // One entry that passed the checks: its index, its path components, its declared size.
+    // One entry that passed the checks. Its name is a view into the libzip handle's own copy of
+    // the directory (a folder's without its "/"), so the handle outlives every Entry; a package
+    // of many small files then costs no allocation per entry here.
     struct Entry {
+        std::string_view name;
         uint64_t index = 0;
-        std::vector<std::string> components;
-        bool folder = false;
         uint64_t declaredSize = 0;
         // Signed packages: the manifest's record of the file, or nothing for the manifest's own
         // entries, which are written last from the bytes that were verified.
         const PackageManifest::File* expected = nullptr;
+        bool folder = false;
         bool skip = false;
     };
+    class EntryReader;
+    struct Scratch;
 
     std::vector<Entry> CheckEntries(zip* archive) const;
     static void MatchManifest(zip* archive, std::vector<Entry>& entries, const PackageManifest::Key& key,
                               PackageManifest& manifest, std::string& manifestBytes,
                               std::string& signatureBytes);
-    static std::set<std::string> FirstComponents(const std::vector<Entry>& entries);
+    static std::set<std::string> HoldingLikeNames(const std::vector<Entry>& entries);
     // `package` is the open package file (of `packageSize` bytes) that `archive` reads; helper
-    // threads open their own handles on it.
+    // threads open their own handles on it or share `archive` (see WriteEntries).
     void WriteEntries(zip* archive, const std::vector<Entry>& entries, StagedFiles& staged, int package,
                       uint64_t packageSize) const;
-    void WriteFile(zip* archive, const Entry& entry, int folder, StagedFiles& staged, bool replaceLater,
-                   std::atomic<uint64_t>& total) const;
+    void WriteFile(EntryReader& reader, const Entry& entry, int folder, StagedFiles& staged,
+                   bool replaceLater, std::atomic<uint64_t>& total, Scratch& scratch) const;
 
     Limits limits_;
 };

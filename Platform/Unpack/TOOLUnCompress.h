@@ -66,8 +66,9 @@
 //
 // Threading: no state is kept between calls; calls on different packages and destinations may
 // run on different threads at once. A call blocks its thread until the package is unpacked; a
-// large package is inflated on up to four threads of the call's own (two when it holds many small
-// files), which end before it returns, and the result is the one a single thread would give.
+// large package is inflated on up to four threads of the call's own (sharing one reading of
+// the package's directory when it holds many small files), which end before it returns, and the
+// result is the one a single thread would give.
 
 #include <stdint.h>
 

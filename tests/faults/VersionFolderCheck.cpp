@@ -170,7 +170,8 @@ FolderState VersionFolderCheck::CheckFolder(const fs::path& persistentFolder) co
     std::map<std::string, Listed> newest;
     std::map<std::string, std::set<std::string>> older;
     for (auto it = manifests.rbegin(); it != manifests.rend(); ++it) {
-        for (const auto& [name, file] : it->second.Files()) {
+        for (const auto& [listedName, file] : it->second.Files()) {
+            const std::string name(listedName);
             const Listed listed{file.size, Hex(file.sha256)};
             if (newest.count(name) == 0) {
                 newest[name] = listed;

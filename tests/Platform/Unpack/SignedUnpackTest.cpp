@@ -268,6 +268,13 @@ TEST_F(SignedUnpackTest, EachRefusedPackageHasItsOwnCodeAndWritesNothing) {
         {"no files", manifestOnly("{\"resourceVersion\":1002}"), FC_ERR_BAD_MANIFEST},
         {"an extra key", manifestOnly("{\"resourceVersion\":1002,\"files\":[],\"run\":\"x\"}"),
          FC_ERR_BAD_MANIFEST},
+        {"a key twice, the last of the wrong type",
+         manifestOnly("{\"resourceVersion\":1002,\"files\":[],\"resourceVersion\":\"1002\"}"),
+         FC_ERR_BAD_MANIFEST},
+        {"a file with an extra key",
+         manifestOnly("{\"resourceVersion\":1,\"files\":[{\"name\":\"a\",\"size\":5,\"sha256\":\"" + aHash +
+                      "\",\"mode\":\"a\"}]}"),
+         FC_ERR_BAD_MANIFEST},
         {"nested too deep", manifestOnly("{\"resourceVersion\":1002,\"files\":" + deep + "}"),
          FC_ERR_BAD_MANIFEST},
         {"negative size",
