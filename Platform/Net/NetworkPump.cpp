@@ -41,7 +41,11 @@ void NetworkPump::Add(std::shared_ptr<CurlTransfer> transfer) {
     Engine::MainThread::Check("NetworkPump::Add");
     if (!transfer) return;
     EnsureStarted();
-    curl_multi_add_handle(multi_, transfer->handle());
+    if (transfer->ownThread()) {
+        transfer->StartReader(multi_);
+    } else {
+        curl_multi_add_handle(multi_, transfer->handle());
+    }
     transfers_.push_back(std::move(transfer));
 }
 
@@ -53,7 +57,12 @@ void NetworkPump::Remove(const CurlTransfer* transfer) {
     // Kept alive until libcurl has let go of the handle.
     std::shared_ptr<CurlTransfer> held = std::move(*it);
     transfers_.erase(it);
-    curl_multi_remove_handle(multi_, held->handle());
+    if (held->ownThread()) {
+        // Joined here: no libcurl callback touches the transfer once Remove returns.
+        held->StopReader();
+    } else {
+        curl_multi_remove_handle(multi_, held->handle());
+    }
     // Destroyed after the field is cleared: the step may hold the last reference to its request,
     // whose destructor comes back here and must find the transfer already gone.
     std::function<bool(CurlTransfer&)> step = std::move(held->deliver);
@@ -73,6 +82,10 @@ void NetworkPump::Perform() {
         const CURLcode result = message->data.result;
         curl_multi_remove_handle(multi_, message->easy_handle);
         if (transfer != nullptr) transfer->MarkFinished(result);
+    }
+    // What the reader threads found; a finished reader is joined here.
+    for (const auto& transfer : transfers_) {
+        if (transfer->ownThread()) transfer->Collect();
     }
 }
 
@@ -189,7 +202,7 @@ void NetworkPump::ReadAhead(std::chrono::steady_clock::time_point until) {
 NetworkPump::Held NetworkPump::HeldForClients() const {
     Held held;
     for (const auto& transfer : transfers_) {
-        held.bodyBytes += static_cast<int64_t>(transfer->body().size());
+        held.bodyBytes += static_cast<int64_t>(transfer->heldBytes());
         if (transfer->finished()) ++held.finished;
         if (transfer->paused()) ++held.paused;
     }
@@ -215,7 +228,11 @@ void NetworkPump::Shutdown() {
         transfer->deliver = nullptr;
         streams.push_back(std::move(transfer->stream));
         transfer->stream = nullptr;
-        if (multi_ != nullptr) curl_multi_remove_handle(multi_, transfer->handle());
+        if (transfer->ownThread()) {
+            transfer->StopReader();
+        } else if (multi_ != nullptr) {
+            curl_multi_remove_handle(multi_, transfer->handle());
+        }
     }
     steps.clear();
     streams.clear();
