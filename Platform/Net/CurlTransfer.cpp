@@ -485,6 +485,7 @@ void CurlTransfer::Collect() {
             reader.seenHeadVersion = reader.headVersion;
         }
         bytesReceived_ = reader.received;
+        visible_ = reader.held;
         contentLength_ = reader.contentLength;
         paused_ = reader.paused;
         done = reader.done;
@@ -496,19 +497,13 @@ void CurlTransfer::Collect() {
     }
 }
 
-size_t CurlTransfer::heldBytes() const {
-    if (reader_) {
-        std::lock_guard lock(reader_->mutex);
-        return reader_->held;
-    }
-    return body_.size() - taken_;
-}
+size_t CurlTransfer::heldBytes() const { return reader_ ? visible_ : body_.size() - taken_; }
 
 std::span<const uint8_t> CurlTransfer::Front(size_t length) {
     if (!reader_) return {body_.data() + taken_, std::min(length, body_.size() - taken_)};
     Reader& reader = *reader_;
     std::lock_guard lock(reader.mutex);
-    length = std::min(length, reader.held);
+    length = std::min(length, visible_);
     if (reader.start + length <= reader.capacity) return {reader.ring.get() + reader.start, length};
     // A piece across the ring's end is copied into one piece.
     reader.staging.resize(length);
@@ -522,12 +517,20 @@ void CurlTransfer::Drop(size_t length) {
         return;
     }
     Reader& reader = *reader_;
-    std::lock_guard lock(reader.mutex);
-    length = std::min(length, reader.held);
-    reader.start = (reader.start + length) % reader.capacity;
-    reader.held -= length;
-    // An empty ring starts over at its beginning, so that the next pieces lie in one piece.
-    if (reader.held == 0) reader.start = 0;
+    bool resume = false;
+    {
+        std::lock_guard lock(reader.mutex);
+        length = std::min(length, visible_);
+        visible_ -= length;
+        reader.start = (reader.start + length) % reader.capacity;
+        reader.held -= length;
+        // An empty ring starts over at its beginning, so that the next pieces lie in one piece.
+        if (reader.held == 0) reader.start = 0;
+        resume = reader.paused && (reader.limit == 0 || reader.held <= reader.limit);
+    }
+    // A reader paused at its bound reads on as soon as there is room again, while the client
+    // takes the rest of what it holds, rather than after the pump.
+    if (resume) Resume();
 }
 
 void CurlTransfer::Compact() {
@@ -556,12 +559,14 @@ void CurlTransfer::TakeBody(std::vector<uint8_t>& into) {
         return;
     }
     Reader& reader = *reader_;
-    std::lock_guard lock(reader.mutex);
+    const size_t length = visible_;
     const size_t at = into.size();
-    into.resize(at + reader.held);
-    reader.CopyOut(0, reader.held, into.data() + at);
-    reader.held = 0;
-    reader.start = 0;
+    into.resize(at + length);
+    {
+        std::lock_guard lock(reader.mutex);
+        reader.CopyOut(0, length, into.data() + at);
+    }
+    Drop(length);
 }
 
 void CurlTransfer::SetBodyLimit(size_t bytes) {
@@ -584,6 +589,7 @@ void CurlTransfer::SetBodyLimit(size_t bytes) {
 void CurlTransfer::ReleaseBody() {
     std::vector<uint8_t>().swap(body_);
     taken_ = 0;
+    visible_ = 0;
     if (reader_) {
         StopReader();
         reader_.reset();

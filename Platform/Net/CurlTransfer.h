@@ -113,7 +113,9 @@ public:
     // bounded transfer holds at most its limit and one read of libcurl (kLargeReceiveBuffer bytes
     // at most).
     std::vector<uint8_t>& body() { return body_; }
-    // The same for either kind of transfer: how many body bytes wait; the first `length` of them
+    // The same for either kind of transfer: how many body bytes wait (of a reader's, those it had
+    // at the last Collect, so that what the main thread sees changes at the pump's phase only,
+    // as with a transfer on the main thread); the first `length` of them
     // (at most heldBytes()) in one piece, valid until the next Drop, Compact, TakeBody,
     // SetBodyLimit or ReleaseBody; and dropping the first `length` once the client has them. A
     // transfer on the main thread drops them from its vector at the next `Compact`; a reader's
@@ -199,6 +201,8 @@ private:
     size_t pieceSize_ = 0;
     int64_t contentLength_ = -1;
     std::unique_ptr<Reader> reader_;
+    // Of a reader's body: the bytes it held at the last Collect, less those dropped since.
+    size_t visible_ = 0;
     bool paused_ = false;
     int64_t bytesReceived_ = 0;
     // Whether a request of this transfer went out over https, and whether a later one over plain
