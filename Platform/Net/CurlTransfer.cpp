@@ -1,6 +1,10 @@
 #include "Platform/Net/CurlTransfer.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
@@ -138,7 +142,9 @@ struct CurlTransfer::Reader {
     // The main thread's own: the version of the head it took last, and a piece that wrapped.
     uint64_t seenHeadVersion = 0;
     std::vector<uint8_t> staging;
-    // The reader thread's own: the main thread hears of the body every `wakeEvery` bytes.
+    // The reader thread's own: the connection's socket, and the main thread hears of the body every
+    // `wakeEvery` bytes.
+    curl_socket_t socket = CURL_SOCKET_BAD;
     int64_t wokeAt = 0;
     int64_t wakeEvery = 0;
 
@@ -249,6 +255,13 @@ void CurlTransfer::Configure(const Options& options) {
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    if (options.ownThread) {
+        // The reader acknowledges what it read before it waits, on the socket it learns here.
+        curl_easy_setopt(easy_, CURLOPT_SOCKOPTFUNCTION, &CurlTransfer::OnSocketOpened);
+        curl_easy_setopt(easy_, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransfer::OnSocketClosing);
+        curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
+    }
     if (options.noCache) {
         // The list must live as long as the handle: it is freed with the transfer.
         static const char* const kNoCache[] = {"Cache-Control: no-cache", "Pragma: no-cache"};
@@ -452,9 +465,36 @@ void CurlTransfer::RunReader() {
             curl_multi_wakeup(reader.wake);
             return;
         }
+        AcknowledgeNow();
         // Woken by the main thread to resume or stop; a paused transfer waits here.
         curl_multi_poll(reader.multi, nullptr, 0, 1000, nullptr);
     }
+}
+
+void CurlTransfer::AcknowledgeNow() {
+#ifdef TCP_QUICKACK
+    // Everything that waited has been read: the acknowledgement goes out now rather than after
+    // the receiver's delay (up to 40 ms). A server that holds back its last short segment until
+    // what it sent is acknowledged (Nagle's algorithm) would otherwise end many a body that late.
+    // The option is not sticky, so it is set before every wait.
+    const curl_socket_t socket = reader_->socket;
+    if (socket != CURL_SOCKET_BAD) {
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
+#endif
+}
+
+int CurlTransfer::OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    if (purpose == CURLSOCKTYPE_IPCXN && transfer->reader_) transfer->reader_->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+int CurlTransfer::OnSocketClosing(void* self, curl_socket_t socket) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    if (transfer->reader_ && transfer->reader_->socket == socket) transfer->reader_->socket = CURL_SOCKET_BAD;
+    return ::close(socket);
 }
 
 void CurlTransfer::StopReader() {

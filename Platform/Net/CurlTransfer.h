@@ -176,12 +176,16 @@ private:
     static bool ReadHeaderLine(Head& head, std::string_view raw);
     // The reader thread's loop.
     void RunReader();
+    // Sends the connection's pending acknowledgement at once (before the reader waits).
+    void AcknowledgeNow();
     size_t OnBodyOfReader(const char* data, size_t length);
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static CURLcode OnSslContext(CURL* easy, void* sslContext, void* self);
     static int OnPrerequest(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
+    static int OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose);
+    static int OnSocketClosing(void* self, curl_socket_t socket);
 
     struct SlistDeleter {
         void operator()(curl_slist* list) const;
