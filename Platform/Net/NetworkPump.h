@@ -91,8 +91,8 @@ public:
     bool HasTransfers() const { return !transfers_.empty(); }
     size_t TransferCount() const { return transfers_.size(); }
 
-    // Waits until one of the transfers' sockets has something to do, libcurl's next time-out is
-    // due, or `milliseconds` passed. Returns at once when no transfer is registered. For harnesses
+    // Waits until one of the transfers' sockets has something to do, a reader thread has news
+    // (see CurlTransfer::StartReader), libcurl's next time-out is due, or `milliseconds` passed. Returns at once when no transfer is registered. For harnesses
     // that step frames while the network works; never call it from a frame.
     static void WaitForActivity(int milliseconds);
 
