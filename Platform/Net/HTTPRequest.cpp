@@ -36,6 +36,9 @@ void HTTPRequest::Send() {
     options.largeReceiveBuffer = static_cast<bool>(OnStreamingData);
     // And it is held within a bound between pumps; a whole body is the response and is not.
     if (OnStreamingData) options.bodyLimit = StreamBodyLimit();
+    // Read on a thread of its own, so that receiving runs while the main thread writes what came.
+    options.ownThread = static_cast<bool>(OnStreamingData);
+    options.pieceSize = StreamFragmentSize;
     transfer_->Configure(options);
     // The pump holds the transfer and, through this step, the request, until it finishes.
     transfer_->deliver = [self = shared_from_this()](CurlTransfer& transfer) {
@@ -69,18 +72,20 @@ void HTTPRequest::Guarded(const char* what, const std::function<void()>& callbac
 }
 
 void HTTPRequest::DeliverFragments(CurlTransfer& transfer, bool last) {
-    std::vector<uint8_t>& pending = transfer.body();
     const size_t size = std::max<size_t>(1, StreamFragmentSize);
-    size_t offset = 0;
-    // A callback may end the request or destroy its owner; no fragment follows either.
-    while (OnStreamingData && state_ == States::Processing && !OwnerGone() &&
-           (pending.size() - offset >= size || (last && offset < pending.size()))) {
-        const size_t length = std::min(size, pending.size() - offset);
-        const std::span<const uint8_t> fragment(pending.data() + offset, length);
-        offset += length;
+    // A callback may end the request or destroy its owner; no fragment follows either. Each
+    // fragment is dropped once its callback returned, so a reader thread may refill its room.
+    for (;;) {
+        const size_t held = transfer.heldBytes();
+        if (!OnStreamingData || state_ != States::Processing || OwnerGone() ||
+            !(held >= size || (last && held > 0))) {
+            break;
+        }
+        const std::span<const uint8_t> fragment = transfer.Front(std::min(size, held));
         Guarded("streamed data", [&] { OnStreamingData(*this, response_, fragment); });
+        transfer.Drop(fragment.size());
     }
-    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(offset));
+    transfer.Compact();
 }
 
 void HTTPRequest::TakeStatus(const CurlTransfer& transfer) {
@@ -119,9 +124,8 @@ bool HTTPRequest::Deliver(CurlTransfer& transfer) {
     const bool streaming = OnStreamingData && response_.IsSuccess();
     if (streaming) {
         DeliverFragments(transfer, transfer.finished() && transfer.result() == CURLE_OK);
-    } else if (!transfer.body().empty()) {
-        response_.data_.insert(response_.data_.end(), transfer.body().begin(), transfer.body().end());
-        transfer.body().clear();
+    } else if (transfer.heldBytes() > 0) {
+        transfer.TakeBody(response_.data_);
     }
     if (ended()) return true;
     if (OnDownloadProgress && transfer.bytesReceived() != reportedBytes_ && transfer.bytesReceived() > 0) {

@@ -22,7 +22,9 @@
 // Time-outs come from NetSettings: connecting may take 15 s, and a transfer that moves under
 // 1 byte per second for 30 s fails. Protocols http and https only, for the request and
 // redirects; a redirect from https to http fails. The pump holds the request until it finishes;
-// `Abort` stops it without a callback. Main thread only.
+// `Abort` stops it without a callback. Main thread only. A streamed request's connection is read
+// by a thread of its own (see CurlTransfer), so the body moves while the main thread writes the
+// fragments it was handed; every callback still runs on the main thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -41,7 +41,11 @@ void NetworkPump::Add(std::shared_ptr<CurlTransfer> transfer) {
     Engine::MainThread::Check("NetworkPump::Add");
     if (!transfer) return;
     EnsureStarted();
-    curl_multi_add_handle(multi_, transfer->handle());
+    if (transfer->ownThread()) {
+        transfer->StartReader(multi_);
+    } else {
+        curl_multi_add_handle(multi_, transfer->handle());
+    }
     transfers_.push_back(std::move(transfer));
 }
 
@@ -53,7 +57,12 @@ void NetworkPump::Remove(const CurlTransfer* transfer) {
     // Kept alive until libcurl has let go of the handle.
     std::shared_ptr<CurlTransfer> held = std::move(*it);
     transfers_.erase(it);
-    curl_multi_remove_handle(multi_, held->handle());
+    if (held->ownThread()) {
+        // Joined here: no libcurl callback touches the transfer once Remove returns.
+        held->StopReader();
+    } else {
+        curl_multi_remove_handle(multi_, held->handle());
+    }
     // Destroyed after the field is cleared: the step may hold the last reference to its request,
     // whose destructor comes back here and must find the transfer already gone.
     std::function<bool(CurlTransfer&)> step = std::move(held->deliver);
@@ -73,6 +82,10 @@ void NetworkPump::Perform() {
         const CURLcode result = message->data.result;
         curl_multi_remove_handle(multi_, message->easy_handle);
         if (transfer != nullptr) transfer->MarkFinished(result);
+    }
+    // What the reader threads found; a finished reader is joined here.
+    for (const auto& transfer : transfers_) {
+        if (transfer->ownThread()) transfer->Collect();
     }
 }
 
@@ -95,6 +108,17 @@ bool AnyMoving(const std::vector<std::shared_ptr<CurlTransfer>>& transfers) {
     return std::any_of(transfers.begin(), transfers.end(),
                        [](const std::shared_ptr<CurlTransfer>& t) { return !t->finished() && !t->paused(); });
 }
+
+// Whether a transfer read by a thread of its own may bring more: neither finished nor paused.
+bool AnyReaderMoving(const std::vector<std::shared_ptr<CurlTransfer>>& transfers) {
+    return std::any_of(transfers.begin(), transfers.end(), [](const std::shared_ptr<CurlTransfer>& t) {
+        return t->ownThread() && t->deliver && !t->finished() && !t->paused();
+    });
+}
+
+// The longest the pump waits at once for a reader thread's next piece: about two pieces of 1 MiB
+// at the speed of a fast connection.
+constexpr int64_t kReaderWaitMs = 2;
 
 // Resumes the paused transfers whose clients took their bytes; true when one was let go on. A
 // transfer a step removed (its `deliver` cleared) stays as it is.
@@ -132,6 +156,7 @@ void NetworkPump::Pump() {
     // The clock starts after the first pass, which hands over what was read ahead between frames
     // (the clients' work, whatever its size): the budget is for letting libcurl move data again.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool waitedInVain = false;
     for (;;) {
         const int64_t before = Movement(snapshot);
         Perform();
@@ -147,7 +172,21 @@ void NetworkPump::Pump() {
         const bool moved = resumed || Movement(snapshot) != before;
         const auto now = std::chrono::steady_clock::now();
         if (!deadline) deadline = now + frameBudget_;
-        if (!moved || AllFinished(snapshot) || now >= *deadline) break;
+        if (AllFinished(snapshot) || now >= *deadline) break;
+        if (moved) {
+            waitedInVain = false;
+            continue;
+        }
+        // A reader thread moves data on its own: within the budget, the pump waits a little for
+        // its next piece rather than leave it for the next frame, so that a reader held at its
+        // bound does not cap what a frame hands over. A wait that brought nothing ends the pump,
+        // so a slow connection costs the frame at most one such wait.
+        if (waitedInVain || !AnyReaderMoving(snapshot)) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now);
+        int descriptors = 0;
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::clamp<int64_t>(left.count(), 1, kReaderWaitMs)),
+                        &descriptors);
+        waitedInVain = true;
     }
     for (const auto& transfer : snapshot) {
         if (!transfer->deliver) continue;
@@ -189,7 +228,7 @@ void NetworkPump::ReadAhead(std::chrono::steady_clock::time_point until) {
 NetworkPump::Held NetworkPump::HeldForClients() const {
     Held held;
     for (const auto& transfer : transfers_) {
-        held.bodyBytes += static_cast<int64_t>(transfer->body().size());
+        held.bodyBytes += static_cast<int64_t>(transfer->heldBytes());
         if (transfer->finished()) ++held.finished;
         if (transfer->paused()) ++held.paused;
     }
@@ -215,7 +254,11 @@ void NetworkPump::Shutdown() {
         transfer->deliver = nullptr;
         streams.push_back(std::move(transfer->stream));
         transfer->stream = nullptr;
-        if (multi_ != nullptr) curl_multi_remove_handle(multi_, transfer->handle());
+        if (transfer->ownThread()) {
+            transfer->StopReader();
+        } else if (multi_ != nullptr) {
+            curl_multi_remove_handle(multi_, transfer->handle());
+        }
     }
     steps.clear();
     streams.clear();

@@ -10,10 +10,16 @@
 // rather than held. Nothing is delivered inside a send: a transfer added during a frame is first
 // delivered by a later pump.
 //
+// A streamed transfer (CurlTransfer::Options::ownThread) is read by a thread of its own rather
+// than in this multi handle: the pump takes what its reader found (`Collect`) in each pass, as it
+// notes the ends libcurl reports for the others, and hands it over in the same steps. Within the
+// budget the pump waits a little for a reader's next piece when a pass moved nothing; a wait that
+// brings nothing ends the pump.
+//
 // Between frames the host reads ahead in place of its sleep: `ReadAhead` waits on the transfers'
 // sockets until the next frame is due and lets libcurl fill the transfers' buffers and finish
-// transfers, but runs no client step; the next pump hands over what was read. A streamed
-// transfer holds at most its bound (CurlTransfer::kStreamBodyLimit) and then pauses itself; the
+// transfers (and takes what the readers found), but runs no client step; the next pump hands over
+// what was read. A streamed transfer holds at most its bound (CurlTransfer::kStreamBodyLimit) and then pauses itself; the
 // pump resumes it once its fragments are handed over. A paused transfer does not count as
 // stalled: libcurl leaves a paused transfer out of its low-speed check.
 //
@@ -25,9 +31,11 @@
 // on with the next transfer. `ResetForTests` aborts every transfer without a callback and frees
 // every libcurl handle (and libcurl's global state), so a test program ends with nothing leaked.
 //
-// Threading: main thread only. libcurl's own callbacks run inside the pump and inside
-// `ReadAhead`; of them only the certificate check reaches outside code, and the certificate
-// policy may be asked at any moment.
+// Threading: main thread only; every client step runs here. libcurl's own callbacks run inside
+// the pump and inside `ReadAhead`, and for a streamed transfer on its reader thread (which copies
+// bytes and header lines only, and wakes this multi handle when it has news); of them only the
+// certificate check reaches outside code, and the certificate policy may be asked at any moment
+// from any thread. Removing a streamed transfer joins its reader.
 
 #include <curl/curl.h>
 
@@ -83,8 +91,8 @@ public:
     bool HasTransfers() const { return !transfers_.empty(); }
     size_t TransferCount() const { return transfers_.size(); }
 
-    // Waits until one of the transfers' sockets has something to do, libcurl's next time-out is
-    // due, or `milliseconds` passed. Returns at once when no transfer is registered. For harnesses
+    // Waits until one of the transfers' sockets has something to do, a reader thread has news
+    // (see CurlTransfer::StartReader), libcurl's next time-out is due, or `milliseconds` passed. Returns at once when no transfer is registered. For harnesses
     // that step frames while the network works; never call it from a frame.
     static void WaitForActivity(int milliseconds);
 

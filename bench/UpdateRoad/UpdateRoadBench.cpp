@@ -12,12 +12,18 @@
 // followed by "sync", so that the peers' files are as durable as the road's.
 //
 //   update_road_bench [--shape 64|256|1024|small]... [--repeat 3] [--work /tmp/folder] [--budget-us N]
+//                     [--frames FILE]
 //   update_road_bench --mib 64 --files 1000 [--repeat 3]
 //
 // The shapes: 64 MiB, 256 MiB and 1 GiB of about 1,000 files, and 20,000 small files of 2 KiB;
 // without --shape every shape runs. Each time is the median of the repeats; the ratios are given
 // as min, median and max over the repeats, next to their goals. --budget-us sets the network
-// pump's budget a frame (NetworkPump::SetFrameBudget) in place of its default.
+// pump's budget a frame (NetworkPump::SetFrameBudget) in place of its default. --frames appends
+// one line per frame of every 60 Hz download to FILE, to see where a frame's time goes: when the
+// frame began, how long its pump took and how much of it the fragment callbacks (the appends),
+// what they were handed, what the transfer held and whether it was paused at its bound after the
+// read-ahead, and the CPU time of the main thread and of the process's other threads (the
+// reader) in that frame, all in ms and MiB.
 
 #include <fcntl.h>
 #include <httplib.h>
@@ -32,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,8 +99,14 @@ uint64_t StatusBytes(const std::string& field) {
 
 // ---- The road, in the child process ----
 
+double ThreadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 int RunRoad(const std::string& url, const std::string& caFile, const fs::path& work, const std::string& key,
-            bool paced, long budgetMicroseconds) {
+            bool paced, long budgetMicroseconds, const std::string& framesFile) {
     Net::NetSettings settings = Net::NetSettings::Current();
     settings.caBundlePath = caFile;
     Net::NetSettings::Set(settings);
@@ -123,7 +136,11 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
     });
     request->StreamFragmentSize = kFragmentSize;
     request->DisableCache = true;
+    // What the fragment callbacks took in the current frame, for --frames.
+    double callbackSeconds = 0;
+    uint64_t callbackBytes = 0;
     request->OnStreamingData = [&](Net::HTTPRequest&, Net::HTTPResponse&, std::span<const uint8_t> fragment) {
+        const double callbackStart = Now();
         // The launcher's way: open, append, close for every fragment.
         const int fd = ::open(packageFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0 ||
@@ -131,6 +148,8 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
             writeFailed = true;
         }
         if (fd >= 0) ::close(fd);
+        callbackSeconds += Now() - callbackStart;
+        callbackBytes += fragment.size();
     };
     int64_t progressCalls = 0;
     request->OnDownloadProgress = [&progressCalls](Net::HTTPRequest&, int64_t, int64_t) { ++progressCalls; };
@@ -139,10 +158,20 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
     double slowestPump = 0;
     int64_t mostHeld = 0;
     auto next = std::chrono::steady_clock::now();
+    std::ofstream frameLines;
+    if (paced && !framesFile.empty()) {
+        frameLines.open(framesFile, std::ios::app);
+        frameLines << "# frame start pump callbacks handed held paused main_cpu other_cpu\n";
+    }
+    double mainCpu = ThreadCpuSeconds();
+    double processCpu = SelfCpuSeconds();
     while (!finished) {
         const double pumpStart = Now();
+        callbackSeconds = 0;
+        callbackBytes = 0;
         Net::NetworkPump::Instance().Pump();
-        slowestPump = std::max(slowestPump, Now() - pumpStart);
+        const double pumpSeconds = Now() - pumpStart;
+        slowestPump = std::max(slowestPump, pumpSeconds);
         ++frames;
         if (finished) break;
         if (paced) {
@@ -152,7 +181,22 @@ int RunRoad(const std::string& url, const std::string& caFile, const fs::path& w
             const auto now = std::chrono::steady_clock::now();
             if (next < now) next = now;
             Net::NetworkPump::Instance().ReadAhead(next);
-            mostHeld = std::max(mostHeld, Net::NetworkPump::Instance().HeldForClients().bodyBytes);
+            const Net::NetworkPump::Held held = Net::NetworkPump::Instance().HeldForClients();
+            mostHeld = std::max(mostHeld, held.bodyBytes);
+            if (frameLines.is_open()) {
+                const double mainNow = ThreadCpuSeconds();
+                const double processNow = SelfCpuSeconds();
+                char line[200];
+                std::snprintf(line, sizeof line, "%lld %.2f %.2f %.2f %.1f %.1f %zu %.2f %.2f\n",
+                              static_cast<long long>(frames), (pumpStart - start) * 1e3, pumpSeconds * 1e3,
+                              callbackSeconds * 1e3, static_cast<double>(callbackBytes) / (1 << 20),
+                              static_cast<double>(held.bodyBytes) / (1 << 20), held.paused,
+                              (mainNow - mainCpu) * 1e3,
+                              ((processNow - processCpu) - (mainNow - mainCpu)) * 1e3);
+                frameLines << line;
+                mainCpu = mainNow;
+                processCpu = processNow;
+            }
         } else {
             Net::NetworkPump::WaitForActivity(20);
         }
@@ -323,7 +367,8 @@ void RequireFreeSpace(const fs::path& work, uint64_t needed) {
     }
 }
 
-int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::string& self, long budget) {
+int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::string& self, long budget,
+             const std::string& framesFile) {
     fs::remove_all(work);
     fs::create_directories(work);
     // The content, the package, the road's download and version folder, curl's copy and bsdtar's
@@ -367,7 +412,7 @@ int RunShape(const Shape& shape, int repeat, const fs::path& work, const std::st
         for (const char* mode : {"free", "60hz"}) {
             std::string output;
             Spawn({self, "road", url, certificates.caFile.string(), work.string(), key.PublicKeyBase64(),
-                   mode, std::to_string(budget)},
+                   mode, std::to_string(budget), framesFile},
                   &output);
             const fs::path version = work / "road" / "Version";
             if (FolderBytes(version) !=
@@ -468,16 +513,17 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (!args.empty() && args[0] == "road") {
-            if (args.size() != 7 || (args[5] != "free" && args[5] != "60hz")) {
-                throw std::invalid_argument("road URL CA WORK KEY free|60hz BUDGET");
+            if (args.size() != 8 || (args[5] != "free" && args[5] != "60hz")) {
+                throw std::invalid_argument("road URL CA WORK KEY free|60hz BUDGET FRAMES");
             }
-            return RunRoad(args[1], args[2], args[3], args[4], args[5] == "60hz", std::stol(args[6]));
+            return RunRoad(args[1], args[2], args[3], args[4], args[5] == "60hz", std::stol(args[6]), args[7]);
         }
         std::vector<Shape> shapes;
         std::optional<uint64_t> mib;
         int files = 1000;
         int repeat = 3;
         long budget = 0;
+        std::string framesFile;
         fs::path work = fs::temp_directory_path() / ("update-road-bench-" + std::to_string(::getpid()));
         for (size_t i = 0; i + 1 < args.size(); i += 2) {
             if (args[i] == "--shape") {
@@ -490,6 +536,8 @@ int main(int argc, char** argv) {
                 repeat = std::stoi(args[i + 1]);
             } else if (args[i] == "--budget-us") {
                 budget = std::stol(args[i + 1]);
+            } else if (args[i] == "--frames") {
+                framesFile = fs::absolute(args[i + 1]).string();
             } else if (args[i] == "--work") {
                 work = args[i + 1];
             } else {
@@ -503,7 +551,7 @@ int main(int argc, char** argv) {
         }
         if (repeat < 1) throw std::invalid_argument("--repeat must be at least 1");
         const std::string self = fs::read_symlink("/proc/self/exe").string();
-        for (const Shape& shape : shapes) RunShape(shape, repeat, work, self, budget);
+        for (const Shape& shape : shapes) RunShape(shape, repeat, work, self, budget, framesFile);
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "update_road_bench: " << error.what() << "\n";

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Player.h"
+#include "Platform/Engine/ServerCertificatePolicy.h"
 #include "Platform/Net/CurlTransfer.h"
 #include "Platform/Net/HTTPRequest.h"
 #include "Platform/Net/NetworkPump.h"
@@ -45,6 +49,8 @@ struct Record {
     std::string kept;
     Net::HTTPRequest::States state = Net::HTTPRequest::States::Initial;
     std::string exception;
+    // The thread each callback ran on.
+    std::vector<std::thread::id> threads;
 
     size_t Calls() const { return fragments.size() + progress.size() + static_cast<size_t>(finished); }
 };
@@ -57,6 +63,7 @@ protected:
     std::shared_ptr<Net::HTTPRequest> Send(const std::string& path, Record& record, bool streamed = true) {
         auto request = Net::HTTPRequest::Create(server->Url(path),
                                                 [&record](Net::HTTPRequest& r, Net::HTTPResponse* response) {
+                                                    record.threads.push_back(std::this_thread::get_id());
                                                     ++record.finished;
                                                     record.state = r.State();
                                                     record.exception = r.Exception();
@@ -66,12 +73,14 @@ protected:
                                                     record.kept = response->DataAsText();
                                                 });
         request->OnDownloadProgress = [&record](Net::HTTPRequest&, int64_t done, int64_t total) {
+            record.threads.push_back(std::this_thread::get_id());
             record.progress.emplace_back(done, total);
         };
         if (streamed) {
             request->StreamFragmentSize = kMiB;
             request->OnStreamingData = [&record](Net::HTTPRequest&, Net::HTTPResponse&,
                                                  std::span<const uint8_t> fragment) {
+                record.threads.push_back(std::this_thread::get_id());
                 record.fragments.push_back(fragment.size());
                 record.streamed.append(fragment.begin(), fragment.end());
             };
@@ -268,6 +277,103 @@ TEST_F(ReadAheadTest, ATransferPausedAtItsBoundIsNotStalled) {
     ASSERT_TRUE(FramesUntil([&] { return record.finished > 0; }));
     EXPECT_EQ(record.state, Net::HTTPRequest::States::Finished) << record.exception;
     EXPECT_TRUE(record.streamed == body);
+}
+
+TEST_F(ReadAheadTest, AStreamedBodyIsReadOffTheMainThreadAndHandedOverOnIt) {
+    // The certificate check runs where libcurl reads the connection: on the reader thread of a
+    // streamed body, on the main thread for a whole one. Every client callback runs on the main
+    // thread either way.
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::thread::id> checkedOn;
+    Engine::ServerCertificatePolicy::SetValidationCallback([&](const Engine::ServerCertificateCheck&) {
+        std::lock_guard lock(mutex);
+        checkedOn.push_back(std::this_thread::get_id());
+        return true;
+    });
+    const std::string body = PatternBody(20 * kMiB + 123);
+    server->SetRoute("/body", TestRoute::Answer(200, body));
+    const struct {
+        const char* what;
+        bool streamed;
+    } cases[] = {{"streamed in fragments", true}, {"kept whole", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard lock(mutex);
+            checkedOn.clear();
+        }
+        Record record;
+        auto request = Send("/body", record, c.streamed);
+        ASSERT_TRUE(FramesUntil([&] { return record.finished > 0; }));
+        ASSERT_TRUE(record.hadResponse);
+        if (c.streamed) {
+            EXPECT_TRUE(record.streamed == body);
+            EXPECT_EQ(record.fragments.size(), 21u);
+            EXPECT_EQ(record.fragments.back(), 123u);
+        } else {
+            EXPECT_TRUE(record.kept == body);
+        }
+        EXPECT_EQ(record.threads, std::vector<std::thread::id>(record.Calls(), mainThread));
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(checkedOn.size(), 1u);
+        EXPECT_EQ(checkedOn[0] == mainThread, !c.streamed);
+    }
+}
+
+TEST_F(ReadAheadTest, AStreamStoppedWhileItsReaderRunsMakesNoFurtherCall) {
+    const std::string body = PatternBody(48 * kMiB);
+    server->SetRoute("/big", TestRoute::Answer(200, body));
+    enum class Stop { Abort, DestroyOwner, Reset };
+    const struct {
+        const char* what;
+        Stop stop;
+        // Stopped once the reader has paused at its bound, or while it reads.
+        bool atTheBound;
+    } cases[] = {
+        {"aborted between frames, mid-body", Stop::Abort, false},
+        {"aborted while paused at its bound", Stop::Abort, true},
+        {"its owner destroyed between frames", Stop::DestroyOwner, false},
+        {"the process state reset mid-body", Stop::Reset, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* owner = Engine::GameObject::Create("Owner");
+        Record record;
+        auto request = Send("/big", record);
+        request->SetOwner(owner);
+        if (c.atTheBound) {
+            ASSERT_TRUE(ReadAheadUntil([&] { return pump.HeldForClients().paused == 1; }));
+        } else {
+            ASSERT_TRUE(FramesUntil([&] { return record.fragments.size() >= 2; }));
+        }
+        ASSERT_LT(record.streamed.size(), body.size());
+        switch (c.stop) {
+            case Stop::Abort:
+                request->Abort();
+                break;
+            case Stop::DestroyOwner:
+                Engine::Object::Destroy(owner);
+                owner = nullptr;
+                break;
+            case Stop::Reset:
+                Net::NetworkPump::ResetForTests();
+                break;
+        }
+        const size_t callsAtTheStop = record.Calls();
+        // Frames as the host runs them, reading ahead between them, long enough for the rest of
+        // the body to have arrived had the reader gone on.
+        for (int frame = 0; frame < 30; ++frame) {
+            Engine::Player::Instance().Step(1.0 / 60);
+            pump.ReadAhead(Clock::now() + kFrame);
+        }
+        EXPECT_EQ(record.Calls(), callsAtTheStop);
+        EXPECT_EQ(record.finished, 0);
+        EXPECT_FALSE(pump.HasTransfers());
+        EXPECT_EQ(pump.HeldForClients().bodyBytes, 0);
+        request.reset();
+        if (owner != nullptr) Engine::Object::Destroy(owner);
+    }
 }
 
 }  // namespace
