@@ -34,10 +34,8 @@ struct ready::PressHook {
 };
 
 ready::ready() {
-    // The date-time fields start at the time of construction.
+    // The configuration's window spans start at the time of construction.
     const Engine::DateTime now = Engine::DateTime::Now();
-    dateTimeServerRecv = now;
-    dateTimeServerLocal = now;
     conf_.maintain.start = now;
     conf_.maintain.end = now;
     conf_.loginBox.start = now;

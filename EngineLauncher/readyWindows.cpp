@@ -32,15 +32,6 @@ constexpr double kCountdownHoursLimit = 168.0;
 
 }  // namespace
 
-Engine::DateTime ready::GetSDKServerTime() const {
-    // A server date at the very end of the calendar must not make every later frame raise: the
-    // sum is kept within the range a date can hold.
-    const int64_t elapsed = (Engine::DateTime::Now() - dateTimeServerLocal).Ticks();
-    const int64_t ticks =
-        std::clamp<int64_t>(dateTimeServerRecv.Ticks() + elapsed, 0, Engine::DateTime::MaxTicks);
-    return Engine::DateTime(ticks);
-}
-
 bool ready::IsReviewStoreVersion() const {
     return !conf_.reviewAppVersion.empty() && conf_.reviewAppVersion == GetAppVersion();
 }

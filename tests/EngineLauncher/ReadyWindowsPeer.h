@@ -20,11 +20,11 @@ public:
 
     // The server clock reads `serverNow` at this instant and runs on with the device clock.
     void SetServerClock(Engine::DateTime serverNow) {
-        r_.dateTimeServerRecv = serverNow;
-        r_.dateTimeServerLocal = Engine::DateTime::Now();
+        r_.confFetch_.state().serverRecv = serverNow;
+        r_.confFetch_.state().serverLocal = Engine::DateTime::Now();
     }
-    Engine::DateTime& dateTimeServerRecv() { return r_.dateTimeServerRecv; }
-    Engine::DateTime& dateTimeServerLocal() { return r_.dateTimeServerLocal; }
+    Engine::DateTime& dateTimeServerRecv() { return r_.confFetch_.state().serverRecv; }
+    Engine::DateTime& dateTimeServerLocal() { return r_.confFetch_.state().serverLocal; }
 
     bool& IsMaintain() { return r_.conf_.maintain.on; }
     std::string& MaintainContent() { return r_.conf_.maintain.content; }
@@ -40,7 +40,7 @@ public:
     std::vector<std::string>& m_lstWhiteListIP() { return r_.conf_.whiteListIP; }
     std::vector<std::string>& m_lstWhiteListAccount() { return r_.conf_.whiteListAccount; }
     std::string& m_strReviewAppVersion() { return r_.conf_.reviewAppVersion; }
-    bool& IsLoadingLoadConf() { return r_.IsLoadingLoadConf; }
+    bool& IsLoadingLoadConf() { return r_.confFetch_.state().loading; }
 
     const ThirdParty::CBaseTimer* timerMaintain() const { return r_.timerMaintain.get(); }
     Engine::Coroutine fade() const { return r_._coroutine; }
