@@ -134,7 +134,7 @@ void ready::Awake() {
 void ready::Start() { StartCoroutine(StartUp()); }
 
 void ready::Update() {
-    CheckMaintainWindowsTime();
+    countdown_.Tick();
     if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) RequestQuitGame();
 }
 

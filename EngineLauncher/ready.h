@@ -36,6 +36,7 @@
 #include "EngineLauncher/LauncherHttp.h"
 #include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/LoadingBar.h"
+#include "EngineLauncher/MaintenanceCountdown.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/PressTween.h"
 #include "EngineLauncher/RemoteConf.h"
@@ -45,7 +46,6 @@
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/TipWindow.h"
 #include "EngineLauncher/UpdateRoad.h"
-#include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/MonoBehaviour.h"
@@ -59,7 +59,6 @@
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UITexture.h"
-#include "ThirdParty/Util/CBaseTimer.h"
 
 namespace HotUpdate {
 class Assembly;
@@ -297,9 +296,6 @@ private:
     // Runs its routines on this component.
     RetryHttpGet retry_{*this, RetryTip()};
 
-    // Frame update: the maintenance tick (readyWindows.cpp).
-    void CheckMaintainWindowsTime();
-
     // ---- Statics ----------------------------------------------------------------------------
     static std::string& osDir();
     static bool& IsInitedStreamingAssets();
@@ -310,35 +306,20 @@ private:
     // construction).
     RemoteConf conf_;
     std::string m_ip;
-    std::unique_ptr<ThirdParty::CBaseTimer> timerMaintain;
     TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
     TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
     int nResFailCount = 0;
     bool bShowQuitGameUI = false;
     int ResVersion = 1000;
-    Engine::Color activeEffect{95 / 255.0f, 164 / 255.0f, 160 / 255.0f, 1};
-    Engine::Color disableEffect{152 / 255.0f, 152 / 255.0f, 152 / 255.0f, 1};
-    Engine::Color activeEffectBg{117 / 255.0f, 140 / 255.0f, 65 / 255.0f, 1};
-    Engine::Coroutine _coroutine;
 
     // ---- Maintenance and notice windows (readyWindows.cpp) ----------------------------------
     // Tests reach this section's state through its own peer
     // (tests/EngineLauncher/ReadyWindowsPeer.h).
     friend class ReadyWindowsPeer;
-    // Fills the countdown label; false once the server clock has passed the maintenance end.
-    bool UpdateMaintainWindowsTime();
-    // The countdown's string key and the values it shows, by the largest unit of the time left;
-    // no key when a week or more is left.
-    struct MaintainCountdown {
-        std::string key;
-        std::vector<int> args;
-    };
-    static MaintainCountdown CountdownFor(Engine::TimeSpan left);
-    // Greys the maintenance button for three seconds of game time after a press.
-    Engine::Routine DoAlphaAnimation();
-    // A one-second tick on the unscaled clock that restarts from now.
-    void ArmMaintainTimer();
-    void ClearMaintainTimer();
+    // The countdown's tick and the button fade are in MaintenanceCountdown; its reads of this
+    // component and its outcome here do nothing once it is gone.
+    MaintenanceCountdown::Owner CountdownOwner();
+    MaintenanceCountdown countdown_{*this, lblMaintainTime, btnMaintainsYES, missing_, CountdownOwner()};
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
     friend class ReadyConfPeer;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reaches the launcher component's window state for tests: the configuration fields the window
-// check reads, the server clock, the countdown tick, the fade handle, and the private steps.
+// check reads, the server clock and the maintenance countdown part.
 //
 //   ReadyWindowsPeer peer(*component);
 //   peer.SetServerClock(Engine::DateTime(2024, 5, 1, 10, 0, 0));
@@ -42,16 +42,8 @@ public:
     std::string& m_strReviewAppVersion() { return r_.conf_.reviewAppVersion; }
     bool& IsLoadingLoadConf() { return r_.confFetch_.state().loading; }
 
-    const ThirdParty::CBaseTimer* timerMaintain() const { return r_.timerMaintain.get(); }
-    Engine::Coroutine fade() const { return r_._coroutine; }
-    const Engine::Color& activeEffect() const { return r_.activeEffect; }
-    const Engine::Color& disableEffect() const { return r_.disableEffect; }
-    const Engine::Color& activeEffectBg() const { return r_.activeEffectBg; }
-
-    bool UpdateMaintainWindowsTime() { return r_.UpdateMaintainWindowsTime(); }
-    void CheckMaintainWindowsTime() { r_.CheckMaintainWindowsTime(); }
-    using MaintainCountdown = ready::MaintainCountdown;
-    static MaintainCountdown CountdownFor(Engine::TimeSpan left) { return ready::CountdownFor(left); }
+    // The maintenance countdown's tick, label and button fade.
+    MaintenanceCountdown& countdown() { return r_.countdown_; }
 
 private:
     ready& r_;
