@@ -42,6 +42,7 @@
 #include "EngineLauncher/RemoteConf.h"
 #include "EngineLauncher/ResVersionLookup.h"
 #include "EngineLauncher/RetryHttpGet.h"
+#include "EngineLauncher/StoreUpdate.h"
 #include "EngineLauncher/StringKeys.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/TipWindow.h"
@@ -367,15 +368,10 @@ private:
     static std::function<void()>& StreamingAssetsInit();
 
     // ---- App version gates and store update (readyGates.cpp) --------------------------------
-    void OnNewVersionBigVersionUpdate();
-    void OnOptimizeVersionBigVersionUpdate();
-    void OnCancelNewVersionBigVersionUpdate();
-    // The store road: the publisher's own update, else its download URL, else the store-update
-    // document.
-    void OnConfirmNewVersionBigVersionUpdate();
-    void OnConfirmNewVersionBigVersionUpdateWithInside();
-    void OnStoreUpdateDocument(const std::vector<uint8_t>& body);
-    void ShowStoreUpdateDocumentFail();
+    // The gates' tips and the store road are in StoreUpdate; its reads of this component and its
+    // outcomes here do nothing once it is gone.
+    StoreUpdate::Owner StoreOwner();
+    StoreUpdate store_{*this, StoreOwner()};
     // (gates: private section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
