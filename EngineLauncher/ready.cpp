@@ -34,10 +34,8 @@ struct ready::PressHook {
 };
 
 ready::ready() {
-    // The date-time fields start at the time of construction.
+    // The configuration's window spans start at the time of construction.
     const Engine::DateTime now = Engine::DateTime::Now();
-    dateTimeServerRecv = now;
-    dateTimeServerLocal = now;
     conf_.maintain.start = now;
     conf_.maintain.end = now;
     conf_.loginBox.start = now;
@@ -136,7 +134,7 @@ void ready::Awake() {
 void ready::Start() { StartCoroutine(StartUp()); }
 
 void ready::Update() {
-    CheckMaintainWindowsTime();
+    countdown_.Tick();
     if (Engine::Input::GetKeyDown(Engine::KeyCode::Escape)) RequestQuitGame();
 }
 

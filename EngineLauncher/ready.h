@@ -31,20 +31,22 @@
 #include <unordered_set>
 #include <vector>
 
+#include "EngineLauncher/ConfFetch.h"
 #include "EngineLauncher/GameFiles.h"
 #include "EngineLauncher/LauncherHttp.h"
 #include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/LoadingBar.h"
+#include "EngineLauncher/MaintenanceCountdown.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/PressTween.h"
 #include "EngineLauncher/RemoteConf.h"
 #include "EngineLauncher/ResVersionLookup.h"
 #include "EngineLauncher/RetryHttpGet.h"
+#include "EngineLauncher/StoreUpdate.h"
 #include "EngineLauncher/StringKeys.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/TipWindow.h"
 #include "EngineLauncher/UpdateRoad.h"
-#include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/MonoBehaviour.h"
@@ -58,7 +60,6 @@
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UITexture.h"
-#include "ThirdParty/Util/CBaseTimer.h"
 
 namespace HotUpdate {
 class Assembly;
@@ -67,10 +68,10 @@ class Assembly;
 class ready final : public Engine::MonoBehaviour {
 public:
     // ---- Constants ----------------------------------------------------------------------
-    static constexpr int PLATFORM_CODE_GENERAL = 100;
+    static constexpr int PLATFORM_CODE_GENERAL = ConfFetch::PLATFORM_CODE_GENERAL;
     static constexpr int PLATFORM_CODE_WEIXIN = 500;
     static constexpr int PLATFORM_CODE_DOUYIN = 600;
-    static constexpr int PLATFORM_CODE_VELKIN = 700;
+    static constexpr int PLATFORM_CODE_VELKIN = ConfFetch::PLATFORM_CODE_VELKIN;
     static constexpr int PLATFORM_CODE_VELKIN_IOS = 800;
 
     static constexpr std::string_view STR_RES_FILE_NAME = ResVersionLookup::STR_RES_FILE_NAME;
@@ -193,11 +194,12 @@ public:
     static Engine::DateTime ServerDate(const std::optional<std::string>& dateHeader);
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
+    // The work is in ConfFetch.
     // Fetches the remote configuration; the outcome arrives later (the window check, or the retry
     // tip). Does nothing while a fetch is under way. Platform 100 fetches nothing.
     void LoadConf();
-    const std::string& strConfURL() const { return strConfURL_; }
-    const std::string& strUpdateURL() const { return strUpdateURL_; }
+    const std::string& strConfURL() const { return confFetch_.state().confURL; }
+    const std::string& strUpdateURL() const { return confFetch_.state().updateURL; }
     // The Java side's platform code, cached once positive (a failed call gives 0, asked again
     // at the next use).
     int GetPlatform();
@@ -206,14 +208,14 @@ public:
     // Both true exactly on the general build (100).
     bool IsNormalPlatform();
     bool IsPassVersionCheck();
+    // The server's clock: the server date of the last configuration reply plus the device time
+    // that has passed since it arrived. Device-local, no zone.
+    Engine::DateTime GetSDKServerTime() const;
 
     // ---- Maintenance and notice windows (readyWindows.cpp) ----------------------------------
     // Hides both windows, then shows the maintenance window when it is due, else the notice
     // window when it is due and not yet dismissed, else goes on to the version gates.
     void StartStepByCheckWindowsTip();
-    // The server's clock: the server date of the last configuration reply plus the device time
-    // that has passed since it arrived. Device-local, no zone.
-    Engine::DateTime GetSDKServerTime() const;
     // The app version is the store-review build's: neither window is ever shown.
     bool IsReviewStoreVersion() const;
     // The client's address (any case) or the stored account id (exactly) is white-listed.
@@ -295,71 +297,41 @@ private:
     // Runs its routines on this component.
     RetryHttpGet retry_{*this, RetryTip()};
 
-    // Frame update: the maintenance tick (readyWindows.cpp).
-    void CheckMaintainWindowsTime();
-
     // ---- Statics ----------------------------------------------------------------------------
     static std::string& osDir();
     static bool& IsInitedStreamingAssets();
 
     // ---- Instance state, in declaration order (defaults as the component is built) ----------
     std::unordered_map<std::string, std::string> dictManifest;
-    int nPlatformCode = 0;
-    int nFullPlatformCode = 0;
     // The last configuration read completely (the windows' start and end default to the time of
     // construction).
     RemoteConf conf_;
     std::string m_ip;
-    std::string strUpdateURL_;
-    std::string strConfURL_;
-    Engine::DateTime dateTimeServerRecv;
-    Engine::DateTime dateTimeServerLocal;
-    std::unique_ptr<ThirdParty::CBaseTimer> timerMaintain;
     TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
     TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
     int nResFailCount = 0;
-    bool IsLoadingLoadConf = false;
     bool bShowQuitGameUI = false;
     int ResVersion = 1000;
-    Engine::Color activeEffect{95 / 255.0f, 164 / 255.0f, 160 / 255.0f, 1};
-    Engine::Color disableEffect{152 / 255.0f, 152 / 255.0f, 152 / 255.0f, 1};
-    Engine::Color activeEffectBg{117 / 255.0f, 140 / 255.0f, 65 / 255.0f, 1};
-    Engine::Coroutine _coroutine;
 
     // ---- Maintenance and notice windows (readyWindows.cpp) ----------------------------------
     // Tests reach this section's state through its own peer
     // (tests/EngineLauncher/ReadyWindowsPeer.h).
     friend class ReadyWindowsPeer;
-    // Fills the countdown label; false once the server clock has passed the maintenance end.
-    bool UpdateMaintainWindowsTime();
-    // The countdown's string key and the values it shows, by the largest unit of the time left;
-    // no key when a week or more is left.
-    struct MaintainCountdown {
-        std::string key;
-        std::vector<int> args;
-    };
-    static MaintainCountdown CountdownFor(Engine::TimeSpan left);
-    // Greys the maintenance button for three seconds of game time after a press.
-    Engine::Routine DoAlphaAnimation();
-    // A one-second tick on the unscaled clock that restarts from now.
-    void ArmMaintainTimer();
-    void ClearMaintainTimer();
+    // The countdown's tick and the button fade are in MaintenanceCountdown; its reads of this
+    // component and its outcome here do nothing once it is gone.
+    MaintenanceCountdown::Owner CountdownOwner();
+    MaintenanceCountdown countdown_{*this, lblMaintainTime, btnMaintainsYES, missing_, CountdownOwner()};
 
     // ---- Remote configuration and platform codes (readyConf.cpp) ----------------------------
     friend class ReadyConfPeer;
-    // The URL templates, settings of the deployment (LauncherSettings).
-    static const std::string& STR_CONF_URL();
-    static const std::string& STR_CONFCHANNEL_URL();
-    static const std::string& STR_UPDATE_URL();
-    // strConfURL for platform code `platform` (with the channel name on 700) and strUpdateURL.
-    void SetConfURLs(int platform);
-    // The two handlers of the configuration request; `platform` is the code the request was
-    // made for.
-    void OnLoadConfData(int platform, std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate);
-    void OnLoadConfError();
-    void LoadConfDone();
-    void LoadConfFail(int errCode, const std::string& errorMsg);
-    void SetFullPlatformCode(const std::string& channel, const RemoteConf& cfg);
+    // The fetch's reads of this component and its outcomes here; none once it is gone.
+    ConfFetch::Owner ConfOwner();
+    ConfFetch confFetch_{*this, ConfOwner()};
+    // The fetch's URLs and full platform code, under the names the update road and the game load
+    // read.
+    const std::string& strUpdateURL_ = confFetch_.state().updateURL;
+    const std::string& strConfURL_ = confFetch_.state().confURL;
+    int& nFullPlatformCode = confFetch_.state().fullPlatformCode;
 
     // A tip or routine action bound to this component: it runs `action(*this)` while the
     // component lives and does nothing once it is gone.
@@ -396,15 +368,10 @@ private:
     static std::function<void()>& StreamingAssetsInit();
 
     // ---- App version gates and store update (readyGates.cpp) --------------------------------
-    void OnNewVersionBigVersionUpdate();
-    void OnOptimizeVersionBigVersionUpdate();
-    void OnCancelNewVersionBigVersionUpdate();
-    // The store road: the publisher's own update, else its download URL, else the store-update
-    // document.
-    void OnConfirmNewVersionBigVersionUpdate();
-    void OnConfirmNewVersionBigVersionUpdateWithInside();
-    void OnStoreUpdateDocument(const std::vector<uint8_t>& body);
-    void ShowStoreUpdateDocumentFail();
+    // The gates' tips and the store road are in StoreUpdate; its reads of this component and its
+    // outcomes here do nothing once it is gone.
+    StoreUpdate::Owner StoreOwner();
+    StoreUpdate store_{*this, StoreOwner()};
     // (gates: private section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------

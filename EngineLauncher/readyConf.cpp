@@ -1,174 +1,54 @@
-// The remote configuration step and the platform codes.
-//
-// LoadConf sets the guard, hides the tip, shows the loading bar at step 1, sends the funnel's
-// start event, builds the two URLs and then, off the general build, hands one request to
-// HttpGet. Its document handler reads the whole document into a staging record and copies it
-// into the fields only when the read succeeded; every failure ends in the retry tip, whose
-// button runs LoadConf again.
+// The launcher's entry points of the remote configuration and the platform codes: the work is in
+// ConfFetch.
 
-#include <exception>
-#include <span>
+#include <string>
+#include <utility>
 
-#include "EngineLauncher/CI.h"
-#include "EngineLauncher/LauncherSettings.h"
+#include "EngineLauncher/ConfFetch.h"
 #include "EngineLauncher/ready.h"
-#include "Platform/Engine/LogText.h"
-#include "Platform/Engine/TextUtil.h"
-#include "Platform/Engine/Utf8.h"
-#include "ThirdParty/Wrapper/LogUtils.h"
-#include "ThirdParty/Wrapper/TDAnalyticsWrapper.h"
-#include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
-#include "ThirdParty/Wrapper/Utils.h"
 
-namespace {
+using namespace StringKeys;
 
-using ThirdParty::TDAnalyticsWrapper;
-using ThirdParty::ThirdPartyWrapper;
-using ThirdParty::Extensions::LogUtils;
-using ThirdParty::Extensions::Utils;
+void ready::LoadConf() { confFetch_.Start(); }
 
-constexpr char kGetPlatformMethod[] = "GetPlatform";
-constexpr char kKeyLoadConfFail[] = "LoadConfFail";
-constexpr char kKeyYes[] = "Yes";
+int ready::GetPlatform() { return confFetch_.GetPlatform(); }
 
-std::optional<std::string> ChannelName() { return ThirdPartyWrapper::Instance()->GetChannelName(); }
-
-// The full platform code of each listed channel; other channels take it from the configuration.
-struct ChannelCode {
-    std::string_view channel;
-    int code;
-};
-constexpr ChannelCode kChannelCodes[] = {
-    {"android", 701},        {"huawei", 702}, {"oppo", 703},          {"xiaomi", 704},
-    {"vivo", 705},           {"taptap", 706}, {"bilibili", 707},      {"honor", 708},
-    {"yingyongbao", 709},    {"m4399", 710},  {"promo_tencent", 711}, {"promo_douyin", 712},
-    {"promo_kuaishou", 713}, {"nookly", 714},
-};
-
-}  // namespace
-
-const std::string& ready::STR_CONF_URL() { return LauncherSettings::Current().confUrl; }
-
-const std::string& ready::STR_CONFCHANNEL_URL() { return LauncherSettings::Current().confChannelUrl; }
-
-const std::string& ready::STR_UPDATE_URL() { return LauncherSettings::Current().updateUrl; }
-
-int ready::GetPlatform() {
-    if (nPlatformCode > 0) return nPlatformCode;
-    nPlatformCode = CI::CallJavaWithReturn<int32_t>(kGetPlatformMethod);
-    return nPlatformCode;
-}
-
-int ready::GetFullPlatform() {
-    return GetPlatform() == PLATFORM_CODE_VELKIN ? nFullPlatformCode : GetPlatform();
-}
+int ready::GetFullPlatform() { return confFetch_.GetFullPlatform(); }
 
 bool ready::IsNormalPlatform() { return GetPlatform() == PLATFORM_CODE_GENERAL; }
 
 bool ready::IsPassVersionCheck() { return GetPlatform() == PLATFORM_CODE_GENERAL; }
 
-void ready::SetConfURLs(int platform) {
-    if (platform == PLATFORM_CODE_VELKIN) {
-        // The channel is one path segment: it can neither leave the path nor add a query.
-        strConfURL_ = Engine::Format(STR_CONFCHANNEL_URL(), platform,
-                                     Engine::TextUtil::PercentEncodeSegment(ChannelName().value_or("")));
-    } else {
-        strConfURL_ = Engine::Format(STR_CONF_URL(), platform);
-    }
-    strUpdateURL_ = Engine::Format("{0}/{1}/{2}", STR_UPDATE_URL(), osDir(), GetAppVersion());
-}
+Engine::DateTime ready::GetSDKServerTime() const { return confFetch_.ServerTime(); }
 
-void ready::LoadConf() {
-    if (IsLoadingLoadConf) return;
-    IsLoadingLoadConf = true;
-    int platform = 0;
-    bool general = false;
-    try {
-        HideTip();
-        ShowUILoading(1);
-        TDAnalyticsWrapper::Instance().LoadConfStart();
-        platform = GetPlatform();
-        SetConfURLs(platform);
-        general = GetPlatform() == PLATFORM_CODE_GENERAL;
-    } catch (const std::exception& error) {
-        // Whatever failed before the request left (the channel query can raise), the step must
-        // end in the retry tip rather than with the loading bar up and the guard set.
-        LogUtils::LogException(error);
-        IsLoadingLoadConf = false;
-        OnLoadConfError();
-        return;
-    }
-    if (general) {
-        LoadConfDone();
-        return;
-    }
-    Engine::WeakRef<ready> self(this);
-    HttpGet(
-        this, strConfURL_,
-        [self, platform](std::optional<std::vector<uint8_t>> body, Engine::DateTime serverDate) {
-            if (ready* launcher = self.get()) launcher->OnLoadConfData(platform, std::move(body), serverDate);
-        },
-        [self] {
-            if (ready* launcher = self.get()) launcher->OnLoadConfError();
-        });
-}
-
-void ready::OnLoadConfData(int platform, std::optional<std::vector<uint8_t>> body,
-                           Engine::DateTime serverDate) {
-    if (!body) {
-        LoadConfFail(-1, "LoadConf Error By Data Null");
-        return;
-    }
-    dateTimeServerRecv = serverDate;
-    dateTimeServerLocal = Engine::DateTime::Now();
-    const std::string text = Engine::Utf8::Decode(std::span<const uint8_t>(*body));
-    RemoteConf conf = RemoteConf::Read(text, platform, &ChannelName);
-    if (conf.ip) m_ip = *conf.ip;
-    const int errCode = conf.errCode;
-    // A completely read configuration replaces the last one whole.
-    if (errCode == 0 && conf.hasCfg) {
-        if (conf.fullPlatformChannel) SetFullPlatformCode(*conf.fullPlatformChannel, conf);
-        conf_ = std::move(conf);
-    }
-    if (errCode != 0) {
-        const std::string message = Engine::Format("LoadConf Error By Code Error {0}", errCode);
-        LogUtils::LogError(message);
-        LoadConfFail(errCode, message);
-        return;
-    }
-    LoadConfDone();
-}
-
-void ready::OnLoadConfError() {
-    LogUtils::LogErrorFormat("LoadConf Error URL {0} ", Engine::LogText::Escape(strConfURL_));
-    LoadConfFail(0, "LoadConf Error URL");
-}
-
-void ready::LoadConfDone() {
-    IsLoadingLoadConf = false;
-    HideUILoading();
-    TDAnalyticsWrapper::Instance().LoadConfDone();
-    StartStepByCheckWindowsTip();
-}
-
-void ready::LoadConfFail(int errCode, const std::string& errorMsg) {
-    IsLoadingLoadConf = false;
-    HideUILoading();
-    TDAnalyticsWrapper::Instance().LoadConfFail(errCode, errorMsg);
-    const Engine::FormatArg code[] = {Engine::FormatArg(errCode)};
-    Engine::WeakRef<ready> self(this);
-    ShowSingleTipWindows(FormatStringByKey(kKeyLoadConfFail, code), GetStringByKey(kKeyYes), [self] {
-        if (ready* launcher = self.get()) launcher->LoadConf();
-    });
-}
-
-void ready::SetFullPlatformCode(const std::string& channel, const RemoteConf& cfg) {
-    for (const ChannelCode& row : kChannelCodes) {
-        if (row.channel == channel) {
-            nFullPlatformCode = row.code;
-            return;
-        }
-    }
-    const int code = Utils::GetInt(cfg.channelID);
-    nFullPlatformCode = code != 0 ? code : GetPlatform();
+ConfFetch::Owner ready::ConfOwner() {
+    const Engine::WeakRef<ready> self(this);
+    return {
+        .hideTip = WhileAlive([](ready& launcher) { launcher.HideTip(); }),
+        .showLoading =
+            [self](int step) {
+                if (ready* launcher = self.get()) launcher->ShowUILoading(step);
+            },
+        .hideLoading = WhileAlive([](ready& launcher) { launcher.HideUILoading(); }),
+        .osDir = [] { return osDir(); },
+        .appVersion = [self] { return self ? self->GetAppVersion() : std::string(); },
+        .clientAddress =
+            [self](const std::string& ip) {
+                if (ready* launcher = self.get()) launcher->m_ip = ip;
+            },
+        .keep =
+            [self](RemoteConf conf) {
+                if (ready* launcher = self.get()) launcher->conf_ = std::move(conf);
+            },
+        .done = WhileAlive([](ready& launcher) { launcher.StartStepByCheckWindowsTip(); }),
+        .failed =
+            [self](int errCode) {
+                ready* launcher = self.get();
+                if (launcher == nullptr) return;
+                const Engine::FormatArg code[] = {Engine::FormatArg(errCode)};
+                launcher->ShowSingleTipWindows(launcher->FormatStringByKey(KEY_LOADCONFFAIL, code),
+                                               launcher->GetStringByKey(KEY_YES),
+                                               launcher->WhileAlive([](ready& again) { again.LoadConf(); }));
+            },
+    };
 }

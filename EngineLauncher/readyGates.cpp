@@ -1,18 +1,14 @@
-// App version gates and store update.
-#include <optional>
+// App version gates: the gates' check is here, their tips and the store road in StoreUpdate.
+#include <functional>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "EngineLauncher/CI.h"
-#include "EngineLauncher/StoreUpdateDocument.h"
+#include "EngineLauncher/StoreUpdate.h"
 #include "EngineLauncher/VersionText.h"
 #include "EngineLauncher/ready.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
-#include "ThirdParty/Wrapper/ThirdPartyWrapper.h"
 
-using ThirdParty::ThirdPartyWrapper;
 using ThirdParty::Extensions::LogUtils;
-using namespace StringKeys;
 
 void ready::StartStepByUpdateRes() {
     LogUtils::Log("StartStepByUpdateRes");
@@ -24,10 +20,10 @@ void ready::StartStepByUpdateRes() {
     }
     switch (CheckAppVersionGate(GetAppVersion(), conf_.limitAppVersion, conf_.optimizeAppVersion)) {
         case AppVersionGate::Forced:
-            OnNewVersionBigVersionUpdate();
+            store_.OnNewVersionBigVersionUpdate();
             break;
         case AppVersionGate::Optional:
-            OnOptimizeVersionBigVersionUpdate();
+            store_.OnOptimizeVersionBigVersionUpdate();
             break;
         case AppVersionGate::None:
             OnLoadSuitableResVersion();
@@ -42,93 +38,25 @@ ready::AppVersionGate ready::CheckAppVersionGate(const std::string& appVersion, 
     return AppVersionGate::None;
 }
 
-void ready::OnNewVersionBigVersionUpdate() {
-    HideUILoading();
-    ShowSingleTipWindows(GetStringByKey(KEY_BIGVERSIONUPDATE), GetStringByKey(KEY_YES),
-                         WhileAlive([](ready& launcher) { launcher.OnConfirmNewVersionBigVersionUpdate(); }));
-}
-
-void ready::OnOptimizeVersionBigVersionUpdate() {
-    HideUILoading();
-    ShowDoubleTipWindows(GetStringByKey(KEY_BIGVERSIONUPDATE), GetStringByKey(KEY_YES),
-                         GetStringByKey(KEY_NO_UPDATE),
-                         WhileAlive([](ready& launcher) { launcher.OnConfirmNewVersionBigVersionUpdate(); }),
-                         WhileAlive([](ready& launcher) { launcher.OnCancelNewVersionBigVersionUpdate(); }));
-}
-
-void ready::OnCancelNewVersionBigVersionUpdate() {
-    HideTip();
-    OnLoadSuitableResVersion();
-}
-
-// The update tip stays up on every road: the player may come back from the store or the
-// browser and choose again.
-void ready::OnConfirmNewVersionBigVersionUpdate() {
-    ThirdPartyWrapper* wrapper = ThirdPartyWrapper::Instance();
-    if (wrapper->IsUpdateGameAvailable()) {
-        wrapper->UpdateGame(nullptr, WhileAlive([](ready& launcher) {
-                                launcher.OnConfirmNewVersionBigVersionUpdateWithInside();
-                            }));
-        return;
-    }
-    wrapper->GetDownloadUrl([self = Engine::WeakRef<ready>(this)](const std::optional<std::string>& url) {
-        ready* launcher = self.get();
-        if (launcher == nullptr) return;
-        if (!url || url->empty()) {
-            launcher->OnConfirmNewVersionBigVersionUpdateWithInside();
-            return;
-        }
-        ThirdPartyWrapper::OpenURL(*url);
-    });
-}
-
-void ready::OnConfirmNewVersionBigVersionUpdateWithInside() {
+StoreUpdate::Owner ready::StoreOwner() {
     const Engine::WeakRef<ready> self(this);
-    HttpGet(
-        this, conf_.appStoreURL,
-        [self](std::optional<std::vector<uint8_t>> body, Engine::DateTime) {
-            ready* launcher = self.get();
-            if (launcher == nullptr) return;
-            if (!body) {
-                launcher->ShowStoreUpdateDocumentFail();
-                return;
-            }
-            launcher->OnStoreUpdateDocument(*body);
-        },
-        [self] {
-            ready* launcher = self.get();
-            if (launcher == nullptr) return;
-            LogUtils::LogError("OnConfirmNewVersionBigVersionUpdate HttpError");
-            launcher->ShowStoreUpdateDocumentFail();
-        });
+    return {
+        .stringByKey =
+            [self](const std::string& key) { return self ? self->GetStringByKey(key) : std::string(); },
+        .showSingle =
+            [self](const std::string& content, const std::string& ok, std::function<void()> onOk) {
+                if (ready* launcher = self.get()) launcher->ShowSingleTipWindows(content, ok, std::move(onOk));
+            },
+        .showDouble =
+            [self](const std::string& content, const std::string& ok, const std::string& cancel,
+                   std::function<void()> onOk, std::function<void()> onCancel) {
+                if (ready* launcher = self.get())
+                    launcher->ShowDoubleTipWindows(content, ok, cancel, std::move(onOk), std::move(onCancel));
+            },
+        .hideTip = WhileAlive([](ready& launcher) { launcher.HideTip(); }),
+        .hideLoading = WhileAlive([](ready& launcher) { launcher.HideUILoading(); }),
+        .appStoreURL = [self] { return self ? self->conf_.appStoreURL : std::string(); },
+        .declined = WhileAlive([](ready& launcher) { launcher.OnLoadSuitableResVersion(); }),
+        .exitApp = WhileAlive([](ready& launcher) { launcher.OnConfirmExitApp(); }),
+    };
 }
-
-// Replaces the update tip, so "NoUpdate" is no longer offered; "Yes" takes the store road again.
-void ready::ShowStoreUpdateDocumentFail() {
-    ShowSingleTipWindows(GetStringByKey(KEY_LOADRESFAIL), GetStringByKey(KEY_YES),
-                         WhileAlive([](ready& launcher) { launcher.OnConfirmNewVersionBigVersionUpdate(); }));
-}
-
-void ready::OnStoreUpdateDocument(const std::vector<uint8_t>& body) {
-    const std::optional<std::string> text = CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body));
-    // Not a document for us: the update tip stays as it is.
-    const std::optional<Launcher::StoreUpdateChoice> choice =
-        Launcher::ChooseStoreUpdate(text.value_or(""), [] { return ThirdPartyWrapper::Instance()->GetVariant(); });
-    if (!choice) return;
-    const Launcher::StoreUpdateAction action = Launcher::StoreUpdateActionFor(*choice);
-    switch (action.kind) {
-        case Launcher::StoreUpdateAction::Kind::JumpToAppStore:
-            CI::JumpToAppStore(action.first, action.second);
-            break;
-        case Launcher::StoreUpdateAction::Kind::OpenURL:
-            ThirdPartyWrapper::OpenURL(action.first);
-            break;
-        case Launcher::StoreUpdateAction::Kind::Message:
-            ShowSingleTipWindows(
-                action.first.empty() ? GetStringByKey(KEY_BIGVERSIONUPDATECOMMON) : action.first,
-                GetStringByKey(KEY_YES), WhileAlive([](ready& launcher) { launcher.OnConfirmExitApp(); }));
-            break;
-    }
-}
-
-

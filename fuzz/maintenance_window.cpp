@@ -88,7 +88,7 @@ void CheckWindows(ready& component, ReadyWindowsPeer& peer) {
     const bool maintain = component.goMaintain->activeSelf();
     const bool loginBox = component.goLoginBox->activeSelf();
     Fuzz::Check(!(maintain && loginBox), "both windows show");
-    Fuzz::Check(maintain == (peer.timerMaintain() != nullptr),
+    Fuzz::Check(maintain == (peer.countdown().timer() != nullptr),
                 "the countdown tick does not follow the window");
 }
 
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A few seconds of ticks (each at most one per frame), then both buttons, then the fade.
     for (int frame = 0; frame < 8; ++frame) {
         Engine::Player::Instance().Step(0.5);
-        peer.CheckMaintainWindowsTime();
+        peer.countdown().Tick();
     }
     if (component->goMaintain->activeSelf()) component->OnBtnClickMaintainYES();
     if (component->goLoginBox->activeSelf()) {

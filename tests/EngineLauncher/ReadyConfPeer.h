@@ -20,13 +20,13 @@ public:
     void OnData(int platform, std::optional<std::string_view> body, Engine::DateTime serverDate) {
         std::optional<std::vector<uint8_t>> bytes;
         if (body) bytes.emplace(body->begin(), body->end());
-        r_.OnLoadConfData(platform, std::move(bytes), serverDate);
+        r_.confFetch_.OnLoadConfData(platform, std::move(bytes), serverDate);
     }
-    void OnError() { r_.OnLoadConfError(); }
-    void SetConfURLs(int platform) { r_.SetConfURLs(platform); }
+    void OnError() { r_.confFetch_.OnLoadConfError(); }
+    void SetConfURLs(int platform) { r_.confFetch_.SetConfURLs(platform); }
 
-    bool& IsLoadingLoadConf() { return r_.IsLoadingLoadConf; }
-    int& nFullPlatformCode() { return r_.nFullPlatformCode; }
+    bool& IsLoadingLoadConf() { return r_.confFetch_.state().loading; }
+    int& nFullPlatformCode() { return r_.confFetch_.state().fullPlatformCode; }
     std::string& m_ip() { return r_.m_ip; }
     std::string& m_strLimitAppVersion() { return r_.conf_.limitAppVersion; }
     std::string& m_strOptimizeAppVersion() { return r_.conf_.optimizeAppVersion; }
@@ -38,8 +38,8 @@ public:
     std::string& m_strServerInfo() { return r_.conf_.serverInfo; }
     std::vector<std::string>& m_lstWhiteListIP() { return r_.conf_.whiteListIP; }
     std::vector<std::string>& m_lstWhiteListAccount() { return r_.conf_.whiteListAccount; }
-    Engine::DateTime& dateTimeServerRecv() { return r_.dateTimeServerRecv; }
-    Engine::DateTime& dateTimeServerLocal() { return r_.dateTimeServerLocal; }
+    Engine::DateTime& dateTimeServerRecv() { return r_.confFetch_.state().serverRecv; }
+    Engine::DateTime& dateTimeServerLocal() { return r_.confFetch_.state().serverLocal; }
     bool& IsMaintain() { return r_.conf_.maintain.on; }
     std::string& MaintainContent() { return r_.conf_.maintain.content; }
     Engine::DateTime& MaintainStart() { return r_.conf_.maintain.start; }

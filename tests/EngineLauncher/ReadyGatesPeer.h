@@ -1,12 +1,12 @@
 #pragma once
 
-// Reaches the version gates' state and private steps of the launcher component: the two minimum
-// versions and the store-update URL, and the store road's steps, so that a test can enter the
-// road at the step it looks at.
+// Reaches the version gates' state of the launcher component: the two minimum versions and the
+// store-update URL, and its store-road part, so that a test can enter the road at the step it
+// looks at.
 //
 //   ReadyGatesPeer gates(launcher);
 //   gates.m_strAppStoreURL() = server.Url("/store.json");
-//   gates.OnConfirmNewVersionBigVersionUpdateWithInside();
+//   gates.store().OnConfirmNewVersionBigVersionUpdateWithInside();
 
 #include <string>
 
@@ -20,11 +20,8 @@ public:
     std::string& m_strOptimizeAppVersion() { return r_.conf_.optimizeAppVersion; }
     std::string& m_strAppStoreURL() { return r_.conf_.appStoreURL; }
 
-    void OnNewVersionBigVersionUpdate() { r_.OnNewVersionBigVersionUpdate(); }
-    void OnConfirmNewVersionBigVersionUpdate() { r_.OnConfirmNewVersionBigVersionUpdate(); }
-    void OnConfirmNewVersionBigVersionUpdateWithInside() {
-        r_.OnConfirmNewVersionBigVersionUpdateWithInside();
-    }
+    // The gates' tips and the store road.
+    StoreUpdate& store() { return r_.store_; }
 
 private:
     ready& r_;

@@ -164,7 +164,7 @@ protected:
         server->SetRoute(path, std::move(route));
         ReadyGatesPeer gates(launcher());
         gates.m_strAppStoreURL() = server->Url(path);
-        gates.OnConfirmNewVersionBigVersionUpdateWithInside();
+        gates.store().OnConfirmNewVersionBigVersionUpdateWithInside();
         ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits(path) >= 1; }));
         ASSERT_TRUE(TestSupport::RunUntilNetworkIdle());
         RunFrames(3);
@@ -309,7 +309,7 @@ TEST_F(ReadyGatesTest, WithoutThePublishersUpdateItsDownloadUrlOpensElseTheDocum
 
 TEST_F(ReadyGatesTest, TheDocumentsChoiceJumpsToTheStoreOpensThePageOrShowsTheMessage) {
     StartUpToDate();
-    ReadyGatesPeer(launcher()).OnNewVersionBigVersionUpdate();
+    ReadyGatesPeer(launcher()).store().OnNewVersionBigVersionUpdate();
 
     FetchDocument("/jump-pkg.json",
                   TestRoute::Answer(200, Doc(Entry("cps_a", "1", "https://store/app,com.market"))));
@@ -354,7 +354,7 @@ TEST_F(ReadyGatesTest, EmptyDataShowsTheCommonMessageWhoseYesQuits) {
 
 TEST_F(ReadyGatesTest, AFailedDocumentRequestShowsTheRetryTipWithItsLogLine) {
     StartUpToDate();
-    ReadyGatesPeer(launcher()).OnNewVersionBigVersionUpdate();
+    ReadyGatesPeer(launcher()).store().OnNewVersionBigVersionUpdate();
     FetchDocument("/store.json", TestRoute::Answer(404));
     EXPECT_EQ(scene.lblTip->text(), "Could not load");
     EXPECT_TRUE(Shown(scene.confirm));
@@ -374,7 +374,7 @@ TEST_F(ReadyGatesTest, AFailedDocumentRequestShowsTheRetryTipWithItsLogLine) {
 
 TEST_F(ReadyGatesTest, ADocumentWithoutBodyShowsTheRetryTipWithoutALogLine) {
     StartUpToDate();
-    ReadyGatesPeer(launcher()).OnNewVersionBigVersionUpdate();
+    ReadyGatesPeer(launcher()).store().OnNewVersionBigVersionUpdate();
     FetchDocument("/store.json", TestRoute::Answer(200, ""));
     EXPECT_EQ(scene.lblTip->text(), "Could not load");
     EXPECT_TRUE(Shown(scene.confirm));
@@ -383,7 +383,7 @@ TEST_F(ReadyGatesTest, ADocumentWithoutBodyShowsTheRetryTipWithoutALogLine) {
 
 TEST_F(ReadyGatesTest, ADocumentThatSaysNothingLeavesTheUpdateTip) {
     StartUpToDate();
-    ReadyGatesPeer(launcher()).OnNewVersionBigVersionUpdate();
+    ReadyGatesPeer(launcher()).store().OnNewVersionBigVersionUpdate();
     const size_t variantsAsked = sdkWrapper->CallCount("GetVariant");
     const char* documents[] = {"[]", "not json", R"({"other":[]})", "{\"PlatformInfo_update\":[", "\"text\""};
     int i = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reaches the launcher component's window state for tests: the configuration fields the window
-// check reads, the server clock, the countdown tick, the fade handle, and the private steps.
+// check reads, the server clock and the maintenance countdown part.
 //
 //   ReadyWindowsPeer peer(*component);
 //   peer.SetServerClock(Engine::DateTime(2024, 5, 1, 10, 0, 0));
@@ -20,11 +20,11 @@ public:
 
     // The server clock reads `serverNow` at this instant and runs on with the device clock.
     void SetServerClock(Engine::DateTime serverNow) {
-        r_.dateTimeServerRecv = serverNow;
-        r_.dateTimeServerLocal = Engine::DateTime::Now();
+        r_.confFetch_.state().serverRecv = serverNow;
+        r_.confFetch_.state().serverLocal = Engine::DateTime::Now();
     }
-    Engine::DateTime& dateTimeServerRecv() { return r_.dateTimeServerRecv; }
-    Engine::DateTime& dateTimeServerLocal() { return r_.dateTimeServerLocal; }
+    Engine::DateTime& dateTimeServerRecv() { return r_.confFetch_.state().serverRecv; }
+    Engine::DateTime& dateTimeServerLocal() { return r_.confFetch_.state().serverLocal; }
 
     bool& IsMaintain() { return r_.conf_.maintain.on; }
     std::string& MaintainContent() { return r_.conf_.maintain.content; }
@@ -40,18 +40,10 @@ public:
     std::vector<std::string>& m_lstWhiteListIP() { return r_.conf_.whiteListIP; }
     std::vector<std::string>& m_lstWhiteListAccount() { return r_.conf_.whiteListAccount; }
     std::string& m_strReviewAppVersion() { return r_.conf_.reviewAppVersion; }
-    bool& IsLoadingLoadConf() { return r_.IsLoadingLoadConf; }
+    bool& IsLoadingLoadConf() { return r_.confFetch_.state().loading; }
 
-    const ThirdParty::CBaseTimer* timerMaintain() const { return r_.timerMaintain.get(); }
-    Engine::Coroutine fade() const { return r_._coroutine; }
-    const Engine::Color& activeEffect() const { return r_.activeEffect; }
-    const Engine::Color& disableEffect() const { return r_.disableEffect; }
-    const Engine::Color& activeEffectBg() const { return r_.activeEffectBg; }
-
-    bool UpdateMaintainWindowsTime() { return r_.UpdateMaintainWindowsTime(); }
-    void CheckMaintainWindowsTime() { r_.CheckMaintainWindowsTime(); }
-    using MaintainCountdown = ready::MaintainCountdown;
-    static MaintainCountdown CountdownFor(Engine::TimeSpan left) { return ready::CountdownFor(left); }
+    // The maintenance countdown's tick, label and button fade.
+    MaintenanceCountdown& countdown() { return r_.countdown_; }
 
 private:
     ready& r_;

@@ -269,7 +269,7 @@ TEST_F(ReadyWindowsTest, TheMaintenanceDecisionHasInclusiveBoundsAndLetsTheWhite
         EXPECT_EQ(MaintainShown(), row.due);
         // Guarded by the timer itself, not the expected value, so a missing timer fails this row
         // instead of ending the binary.
-        const ThirdParty::CBaseTimer* timer = peer->timerMaintain();
+        const ThirdParty::CBaseTimer* timer = peer->countdown().timer();
         EXPECT_EQ(timer != nullptr, row.due);
         if (row.due && timer != nullptr) {
             EXPECT_TRUE(timer->IsActive());
@@ -284,13 +284,13 @@ TEST_F(ReadyWindowsTest, TheMaintenanceDecisionHasInclusiveBoundsAndLetsTheWhite
 TEST_F(ReadyWindowsTest, MaintenanceSwitchedOffShowsNothingAndDropsTheTick) {
     SetMaintenance(kStart);
     component->StartStepByCheckWindowsTip();
-    ASSERT_NE(peer->timerMaintain(), nullptr);
+    ASSERT_NE(peer->countdown().timer(), nullptr);
 
     peer->IsMaintain() = false;
     component->StartStepByCheckWindowsTip();
 
     EXPECT_FALSE(MaintainShown());
-    EXPECT_EQ(peer->timerMaintain(), nullptr);
+    EXPECT_EQ(peer->countdown().timer(), nullptr);
     EXPECT_EQ(GateSteps(), 1);
 }
 
@@ -372,7 +372,7 @@ TEST_F(ReadyWindowsTest, TheCountdownShowsTheLargestUnitLeft) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.left.ToString());
-        const auto countdown = ReadyWindowsPeer::CountdownFor(row.left);
+        const auto countdown = MaintenanceCountdown::CountdownFor(row.left);
         EXPECT_EQ(countdown.key, row.key);
         EXPECT_EQ(countdown.args, row.args);
     }
@@ -381,17 +381,17 @@ TEST_F(ReadyWindowsTest, TheCountdownShowsTheLargestUnitLeft) {
 TEST_F(ReadyWindowsTest, TheCountdownEndsOnlyOnceTheServerClockPassesTheEnd) {
     SetMaintenance(kEnd);
     timeLabel->SetText("stale");
-    EXPECT_TRUE(peer->UpdateMaintainWindowsTime());
+    EXPECT_TRUE(peer->countdown().UpdateTime());
 
     // A week or more away: an empty countdown, and the window stays.
     peer->MaintainEnd() = kEnd + TimeSpan(168, 0, 0);
     timeLabel->SetText("stale");
-    EXPECT_TRUE(peer->UpdateMaintainWindowsTime());
+    EXPECT_TRUE(peer->countdown().UpdateTime());
     EXPECT_EQ(timeLabel->text(), "");
 
     peer->MaintainEnd() = kEnd - TimeSpan(0, 0, 0, 0, 1);
     timeLabel->SetText("stale");
-    EXPECT_FALSE(peer->UpdateMaintainWindowsTime());
+    EXPECT_FALSE(peer->countdown().UpdateTime());
     EXPECT_EQ(timeLabel->text(), "");
 }
 
@@ -414,11 +414,11 @@ TEST_F(ReadyWindowsTest, TheTickRunsEverySecondOfUnscaledTimeAndFetchesAgainWhen
         Step(0.25);
         SCOPED_TRACE(frame);
         EXPECT_EQ(timeLabel->text(), expected[frame]);
-        ASSERT_NE(peer->timerMaintain(), nullptr);
+        ASSERT_NE(peer->countdown().timer(), nullptr);
         EXPECT_FALSE(FetchUnderWay());
     }
     Step(0.25);
-    EXPECT_EQ(peer->timerMaintain(), nullptr);
+    EXPECT_EQ(peer->countdown().timer(), nullptr);
     EXPECT_TRUE(FetchUnderWay());
     EXPECT_EQ(timeLabel->text(), "");
     EXPECT_EQ(ConfRequests(), 1);
@@ -503,7 +503,7 @@ TEST_F(ReadyWindowsTest, AWhiteListedPlayerPastTheEndIsAskedAgainAtTheFirstTick)
     }
     Step(0.25);
     EXPECT_TRUE(FetchUnderWay());
-    EXPECT_EQ(peer->timerMaintain(), nullptr);
+    EXPECT_EQ(peer->countdown().timer(), nullptr);
     EXPECT_EQ(ConfRequests(), 1);
 }
 
@@ -559,7 +559,7 @@ TEST_F(ReadyWindowsTest, AWhiteListedPlayerPassesAfterPressingAndTheNoticeMayFol
     component->OnBtnClickMaintainYES();
     component->StartStepByCheckWindowsTip();
     EXPECT_FALSE(MaintainShown());
-    EXPECT_EQ(peer->timerMaintain(), nullptr);
+    EXPECT_EQ(peer->countdown().timer(), nullptr);
     EXPECT_TRUE(LoginBoxShown());
     RunFor(3, 0.25);
 }
@@ -617,8 +617,8 @@ TEST_F(ReadyWindowsTest, APressGreysTheButtonForThreeSecondsOfGameTimeAndASecond
     ASSERT_NE(maintainCaption, nullptr);
     const auto expectGray = [&](bool gray) {
         EXPECT_EQ(background->spriteName(), gray ? "button_gray" : "button_blue");
-        EXPECT_EQ(maintainCaption->effectColor(), gray ? peer->disableEffect() : peer->activeEffect());
-        EXPECT_EQ(decoration->color(), gray ? peer->disableEffect() : peer->activeEffectBg());
+        EXPECT_EQ(maintainCaption->effectColor(), gray ? MaintenanceCountdown::disableEffect : MaintenanceCountdown::activeEffect);
+        EXPECT_EQ(decoration->color(), gray ? MaintenanceCountdown::disableEffect : MaintenanceCountdown::activeEffectBg);
     };
 
     SetMaintenance(kStart);
@@ -627,14 +627,14 @@ TEST_F(ReadyWindowsTest, APressGreysTheButtonForThreeSecondsOfGameTimeAndASecond
     component->OnBtnClickMaintainYES();
     expectGray(true);
     EXPECT_TRUE(component->btnMaintainsYES->isEnabled());
-    const Engine::Coroutine first = peer->fade();
+    const Engine::Coroutine first = peer->countdown().fade();
     EXPECT_TRUE(first);
 
     // A second press 2 s of game time later: the first fade stops, a new one starts.
     RunFor(4, 0.25);
     expectGray(true);
     component->OnBtnClickMaintainYES();
-    EXPECT_NE(peer->fade(), first);
+    EXPECT_NE(peer->countdown().fade(), first);
     EXPECT_EQ(Engine::RoutineScheduler::Instance().RunningCount(component), 1u);
 
     // 1 s of game time after the first fade would have ended, the button is still grey.
