@@ -151,7 +151,7 @@ Engine::Routine ready::StartUp() {
     InitLanguage();
     InitUIString();
     UpdateLogo();
-    RemoveVersionStagingDir();
+    UpdateFlow::RemoveVersionStagingDir();
     InitAndCheckResVersion();
     co_await Engine::NextFrame();
 

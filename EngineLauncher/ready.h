@@ -43,6 +43,7 @@
 #include "EngineLauncher/StringKeys.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/TipWindow.h"
+#include "EngineLauncher/UpdateFlow.h"
 #include "EngineLauncher/UpdateRoad.h"
 #include "Platform/Engine/Color.h"
 #include "Platform/Engine/DateTime.h"
@@ -76,7 +77,7 @@ public:
     static constexpr std::string_view STR_RES_FILE_NAME = ResVersionLookup::STR_RES_FILE_NAME;
     static constexpr std::string_view STR_VERSION_FILE = "/Version/Update.ver";
     static constexpr std::string_view STR_VERSION_DIR = "/Version";
-    static constexpr std::string_view STR_UPDATE_DIR = "/Update";
+    static constexpr std::string_view STR_UPDATE_DIR = UpdateFlow::STR_UPDATE_DIR;
     static constexpr std::string_view Language_Index = "languageIndex";
     static constexpr std::string_view MOSSBREWACCOUNTID = "mossbrewaccountid";
 
@@ -244,13 +245,13 @@ public:
     // (lookup: public section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
-    // Prepares the download folder and the job's URL and local path, and starts the download
-    // routine.
+    // The work is in UpdateFlow. Prepares the download folder and the job's URL and local path,
+    // and starts the download routine.
     void RunDownloadUpdateRes();
     // Sends the download-done event and starts the unpack routine for the package at the path.
     void RunCompressPackage(int nServerResVersion, const std::string& strResPackagePath);
     // Where the resource update stands (the host draws the download's share from it).
-    const UpdateRoad::State& UpdateState() const { return road_.state(); }
+    const UpdateRoad::State& UpdateState() const { return flow_.state(); }
     // Handlers of the enter and repair buttons.
     void OnEnterGame();
     void OnFixClient();
@@ -317,7 +318,6 @@ private:
     std::unique_ptr<ThirdParty::CBaseTimer> timerMaintain;
     TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
     TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
-    int nResFailCount = 0;
     bool IsLoadingLoadConf = false;
     bool bShowQuitGameUI = false;
     int ResVersion = 1000;
@@ -417,40 +417,15 @@ private:
     // (lookup: private section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
-    // The size prompt (no prompt on Wi-Fi); a size of 0 is an update failure.
-    void OnNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName, int nResPackageSize);
-    void OnConfirmNewVersionCheckUpdate();
-    void OnCancelNewVersionCheckUpdate();
-    // The road into the game load once the resources are current.
+    // The road into the game load once the resources are current (the version gates take it on
+    // the general build).
     void OnUpdateResSuccess();
-    void ResetSingleTipWindows();
-    // The update-failure handling: log, event, tip; every third failure shows the enter-game
-    // and repair buttons instead.
-    void CheckUpdateResFail();
-    void OnCancelUpdateRes();
+    // The handlers' reads of this component and their actions here; none once it is gone.
+    UpdateFlow::Owner UpdateOwner();
+    UpdateFlow::Scene UpdateScene() const { return {btnTipConfirm, btnEnterGame, btnFixClient}; }
+    // The handlers and the road; their routines run on this component.
+    UpdateFlow flow_{*this, UpdateOwner(), missing_};
     // (update: private section end)
-
-    // ---- readyUpdate.cpp: private helpers ---------------------------------------------------
-    // The unpack writes into this folder beside the version folder, which it replaces only once
-    // the package is complete and verified.
-    static constexpr std::string_view STR_VERSION_STAGING_DIR = "/Version.staging";
-    std::string CreateNewVersionUpdateDir();
-    void RemoveNewVersionUpdateDir();
-    // Removes a staging folder an interrupted update left behind; false (logged) when it stays.
-    bool RemoveVersionStagingDir();
-    // The download routine: one frame later it starts the download of the job.
-    Engine::Routine OnDownloadUpdateRes();
-    // The request's handlers, made outside the routine's frame (no capturing lambda lives in a
-    // coroutine body).
-    void SendUpdateResRequest();
-    Engine::Routine OnCompressPackage();
-    void OnCompressPackageDone(int result);
-    void CheckUpdateResSuccess();
-    void OnNewVersionCompressFail(int nErrorCode);
-    void OnConfirmFixClient();
-    void OnCancelFixClient();
-    Engine::Routine DoFixClient();
-    UpdateRoad road_;
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
     // The load and the hand-over, started by the success road.
