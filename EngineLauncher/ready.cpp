@@ -67,15 +67,9 @@ bool& ready::IsInitedStreamingAssets() {
     return inited;
 }
 
-int& ready::assemblySize() {
-    static int size = 0;
-    return size;
-}
+int& ready::assemblySize() { return GameLoad::assemblySize(); }
 
-std::string& ready::assemblyMD5() {
-    static std::string md5;
-    return md5;
-}
+std::string& ready::assemblyMD5() { return GameLoad::assemblyMD5(); }
 
 namespace {
 

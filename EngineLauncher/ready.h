@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "EngineLauncher/GameFiles.h"
+#include "EngineLauncher/GameLoad.h"
 #include "EngineLauncher/LauncherHttp.h"
 #include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/LoadingBar.h"
@@ -60,10 +61,6 @@
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UITexture.h"
 #include "ThirdParty/Util/CBaseTimer.h"
-
-namespace HotUpdate {
-class Assembly;
-}
 
 class ready final : public Engine::MonoBehaviour {
 public:
@@ -304,7 +301,6 @@ private:
     static bool& IsInitedStreamingAssets();
 
     // ---- Instance state, in declaration order (defaults as the component is built) ----------
-    std::unordered_map<std::string, std::string> dictManifest;
     int nPlatformCode = 0;
     int nFullPlatformCode = 0;
     // The last configuration read completely (the windows' start and end default to the time of
@@ -428,32 +424,11 @@ private:
     // (update: private section end)
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
-    // The load and the hand-over, started by the success road.
-    Engine::Routine OnLoadGameAssembly();
-    // The scrambler, in place; an absent array is left alone. Its parameters (the two keys among
-    // them) are deployment settings shared with the build step (LauncherSettings::scrambler).
-    static void EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes);
-    static uint8_t GAMEDLL_ENCRYPT_KEY_HEAD();
-    static uint8_t GAMEDLL_ENCRYPT_KEY();
-    // The relative path of a game file: "<osDir>/clr/<name>", the name mapped through dictManifest.
-    std::string GameFilePath(const std::string& name) const;
-    // The web player's fetch of a game file: the retry unit, looked at once a frame until loaded.
-    Engine::Routine FetchGameFile(std::string path, std::shared_ptr<GameFiles::File> out);
-    // Loads the unscrambled module and remembers its size and MD5; none (logged, the failure
-    // tip shown) when the bytes do not load.
-    std::shared_ptr<HotUpdate::Assembly> LoadGameAssembly(const std::vector<uint8_t>& bytes);
-    // Whether the module differs from the one loaded in this process.
-    static bool IsEngineGameChanged(const std::vector<uint8_t>& bytes);
-    // Finds the entry type and calls it with the launch values (or shows the failure tip).
-    void HandOverToGame(std::shared_ptr<HotUpdate::Assembly> assembly);
-    // The eight launch values joined with ",", unquoted.
-    std::string LaunchString() const;
-    // A failed game load: the repair or quit question, so the player is not left on the screen.
-    void ShowGameLoadFailTip();
-    // The tip of a module that changed since it was loaded: its button quits.
-    void ShowEngineGameChangeTip();
-    // The web player's retry unit of the file being fetched; none otherwise.
-    std::shared_ptr<RetryHttpGetUnit> PreLoadTPDll;
+    // The load's reads of this component and its actions here; none once it is gone.
+    GameLoad::Owner GameLoadOwner();
+    // The load and the hand-over, started by the success road; its routines run on this
+    // component.
+    GameLoad gameLoad_{*this, retry_, GameLoadOwner()};
     // (game load: private section end)
 
     // ---- readyStrings.cpp --------------------------------------------------------------------

@@ -57,8 +57,7 @@ UpdateFlow::Owner ready::UpdateOwner() {
         .resVersion = [self] { return self ? self->ResVersion : 0; },
         .refreshVersion = WhileAlive([](ready& launcher) { launcher.InitAndCheckResVersion(); }),
         .retry = WhileAlive([](ready& launcher) { launcher.StartStepByUpdateRes(); }),
-        .loadGame =
-            WhileAlive([](ready& launcher) { launcher.StartCoroutine(launcher.OnLoadGameAssembly()); }),
+        .loadGame = WhileAlive([](ready& launcher) { launcher.gameLoad_.Start(); }),
         .loadConf = WhileAlive([](ready& launcher) { launcher.LoadConf(); }),
         .deleteVersionDir = WhileAlive([](ready& launcher) { launcher.DeleteNewVersionResDir(); }),
     };
