@@ -65,15 +65,9 @@ bool& ready::IsInitedStreamingAssets() {
     return inited;
 }
 
-int& ready::assemblySize() {
-    static int size = 0;
-    return size;
-}
+int& ready::assemblySize() { return GameLoad::assemblySize(); }
 
-std::string& ready::assemblyMD5() {
-    static std::string md5;
-    return md5;
-}
+std::string& ready::assemblyMD5() { return GameLoad::assemblyMD5(); }
 
 namespace {
 
@@ -149,7 +143,7 @@ Engine::Routine ready::StartUp() {
     InitLanguage();
     InitUIString();
     UpdateLogo();
-    RemoveVersionStagingDir();
+    UpdateFlow::RemoveVersionStagingDir();
     InitAndCheckResVersion();
     co_await Engine::NextFrame();
 

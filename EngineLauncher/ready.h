@@ -33,6 +33,7 @@
 
 #include "EngineLauncher/ConfFetch.h"
 #include "EngineLauncher/GameFiles.h"
+#include "EngineLauncher/GameLoad.h"
 #include "EngineLauncher/LauncherHttp.h"
 #include "EngineLauncher/LauncherStrings.h"
 #include "EngineLauncher/LoadingBar.h"
@@ -46,6 +47,7 @@
 #include "EngineLauncher/StringKeys.h"
 #include "EngineLauncher/TimedWindow.h"
 #include "EngineLauncher/TipWindow.h"
+#include "EngineLauncher/UpdateFlow.h"
 #include "EngineLauncher/UpdateRoad.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/GameObject.h"
@@ -61,10 +63,6 @@
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UITexture.h"
 
-namespace HotUpdate {
-class Assembly;
-}
-
 class ready final : public Engine::MonoBehaviour {
 public:
     // ---- Constants ----------------------------------------------------------------------
@@ -77,7 +75,7 @@ public:
     static constexpr std::string_view STR_RES_FILE_NAME = ResVersionLookup::STR_RES_FILE_NAME;
     static constexpr std::string_view STR_VERSION_FILE = "/Version/Update.ver";
     static constexpr std::string_view STR_VERSION_DIR = "/Version";
-    static constexpr std::string_view STR_UPDATE_DIR = "/Update";
+    static constexpr std::string_view STR_UPDATE_DIR = UpdateFlow::STR_UPDATE_DIR;
     static constexpr std::string_view Language_Index = "languageIndex";
     static constexpr std::string_view MOSSBREWACCOUNTID = "mossbrewaccountid";
 
@@ -246,13 +244,13 @@ public:
     // (lookup: public section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
-    // Prepares the download folder and the job's URL and local path, and starts the download
-    // routine.
+    // The work is in UpdateFlow. Prepares the download folder and the job's URL and local path,
+    // and starts the download routine.
     void RunDownloadUpdateRes();
     // Sends the download-done event and starts the unpack routine for the package at the path.
     void RunCompressPackage(int nServerResVersion, const std::string& strResPackagePath);
     // Where the resource update stands (the host draws the download's share from it).
-    const UpdateRoad::State& UpdateState() const { return road_.state(); }
+    const UpdateRoad::State& UpdateState() const { return flow_.state(); }
     // Handlers of the enter and repair buttons.
     void OnEnterGame();
     void OnFixClient();
@@ -302,14 +300,12 @@ private:
     static bool& IsInitedStreamingAssets();
 
     // ---- Instance state, in declaration order (defaults as the component is built) ----------
-    std::unordered_map<std::string, std::string> dictManifest;
     // The last configuration read completely (the windows' start and end default to the time of
     // construction).
     RemoteConf conf_;
     std::string m_ip;
     TimedWindow maintainWindow_{{"goMaintain", "scrollViewMaintain", "lblMaintainContent", "btnMaintainsYES"}};
     TimedWindow loginBoxWindow_{{"goLoginBox", "scrollViewLoginBox", "lblLoginBoxContent", "btnLoginBoxYES"}};
-    int nResFailCount = 0;
     bool bShowQuitGameUI = false;
     int ResVersion = 1000;
 
@@ -327,11 +323,6 @@ private:
     // The fetch's reads of this component and its outcomes here; none once it is gone.
     ConfFetch::Owner ConfOwner();
     ConfFetch confFetch_{*this, ConfOwner()};
-    // The fetch's URLs and full platform code, under the names the update road and the game load
-    // read.
-    const std::string& strUpdateURL_ = confFetch_.state().updateURL;
-    const std::string& strConfURL_ = confFetch_.state().confURL;
-    int& nFullPlatformCode = confFetch_.state().fullPlatformCode;
 
     // A tip or routine action bound to this component: it runs `action(*this)` while the
     // component lives and does nothing once it is gone.
@@ -384,68 +375,22 @@ private:
     // (lookup: private section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
-    // The size prompt (no prompt on Wi-Fi); a size of 0 is an update failure.
-    void OnNewVersionCheckUpdate(int nServerResVersion, const std::string& strResPackageName, int nResPackageSize);
-    void OnConfirmNewVersionCheckUpdate();
-    void OnCancelNewVersionCheckUpdate();
-    // The road into the game load once the resources are current.
+    // The road into the game load once the resources are current (the version gates take it on
+    // the general build).
     void OnUpdateResSuccess();
-    void ResetSingleTipWindows();
-    // The update-failure handling: log, event, tip; every third failure shows the enter-game
-    // and repair buttons instead.
-    void CheckUpdateResFail();
-    void OnCancelUpdateRes();
+    // The handlers' reads of this component and their actions here; none once it is gone.
+    UpdateFlow::Owner UpdateOwner();
+    UpdateFlow::Scene UpdateScene() const { return {btnTipConfirm, btnEnterGame, btnFixClient}; }
+    // The handlers and the road; their routines run on this component.
+    UpdateFlow flow_{*this, UpdateOwner(), missing_};
     // (update: private section end)
 
-    // ---- readyUpdate.cpp: private helpers ---------------------------------------------------
-    // The unpack writes into this folder beside the version folder, which it replaces only once
-    // the package is complete and verified.
-    static constexpr std::string_view STR_VERSION_STAGING_DIR = "/Version.staging";
-    std::string CreateNewVersionUpdateDir();
-    void RemoveNewVersionUpdateDir();
-    // Removes a staging folder an interrupted update left behind; false (logged) when it stays.
-    bool RemoveVersionStagingDir();
-    // The download routine: one frame later it starts the download of the job.
-    Engine::Routine OnDownloadUpdateRes();
-    // The request's handlers, made outside the routine's frame (no capturing lambda lives in a
-    // coroutine body).
-    void SendUpdateResRequest();
-    Engine::Routine OnCompressPackage();
-    void OnCompressPackageDone(int result);
-    void CheckUpdateResSuccess();
-    void OnNewVersionCompressFail(int nErrorCode);
-    void OnConfirmFixClient();
-    void OnCancelFixClient();
-    Engine::Routine DoFixClient();
-    UpdateRoad road_;
-
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
-    // The load and the hand-over, started by the success road.
-    Engine::Routine OnLoadGameAssembly();
-    // The scrambler, in place; an absent array is left alone. Its parameters (the two keys among
-    // them) are deployment settings shared with the build step (LauncherSettings::scrambler).
-    static void EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes);
-    static uint8_t GAMEDLL_ENCRYPT_KEY_HEAD();
-    static uint8_t GAMEDLL_ENCRYPT_KEY();
-    // The relative path of a game file: "<osDir>/clr/<name>", the name mapped through dictManifest.
-    std::string GameFilePath(const std::string& name) const;
-    // The web player's fetch of a game file: the retry unit, looked at once a frame until loaded.
-    Engine::Routine FetchGameFile(std::string path, std::shared_ptr<GameFiles::File> out);
-    // Loads the unscrambled module and remembers its size and MD5; none (logged, the failure
-    // tip shown) when the bytes do not load.
-    std::shared_ptr<HotUpdate::Assembly> LoadGameAssembly(const std::vector<uint8_t>& bytes);
-    // Whether the module differs from the one loaded in this process.
-    static bool IsEngineGameChanged(const std::vector<uint8_t>& bytes);
-    // Finds the entry type and calls it with the launch values (or shows the failure tip).
-    void HandOverToGame(std::shared_ptr<HotUpdate::Assembly> assembly);
-    // The eight launch values joined with ",", unquoted.
-    std::string LaunchString() const;
-    // A failed game load: the repair or quit question, so the player is not left on the screen.
-    void ShowGameLoadFailTip();
-    // The tip of a module that changed since it was loaded: its button quits.
-    void ShowEngineGameChangeTip();
-    // The web player's retry unit of the file being fetched; none otherwise.
-    std::shared_ptr<RetryHttpGetUnit> PreLoadTPDll;
+    // The load's reads of this component and its actions here; none once it is gone.
+    GameLoad::Owner GameLoadOwner();
+    // The load and the hand-over, started by the success road; its routines run on this
+    // component.
+    GameLoad gameLoad_{*this, retry_, GameLoadOwner()};
     // (game load: private section end)
 
     // ---- readyStrings.cpp --------------------------------------------------------------------

@@ -11,7 +11,7 @@ using ThirdParty::TDAnalyticsWrapper;
 std::string ready::GetRandomParam() const { return ResVersionLookup::GetRandomParam(); }
 
 void ready::OnLoadSuitableResVersion() {
-    road_.Check();
+    flow_.road().Check();
     TDAnalyticsWrapper::Instance().UpdateResStart();
     ShowUILoading(2);
     lookup_.Start();
@@ -20,7 +20,7 @@ void ready::OnLoadSuitableResVersion() {
 ResVersionLookup::Owner ready::LookupOwner() {
     const Engine::WeakRef<ready> self(this);
     return {
-        .updateURL = [self] { return self ? self->strUpdateURL_ : std::string(); },
+        .updateURL = [self] { return self ? self->strUpdateURL() : std::string(); },
         .resVersion = [self] { return self ? self->ResVersion : 0; },
         .capFacts =
             [self] {
@@ -28,12 +28,13 @@ ResVersionLookup::Owner ready::LookupOwner() {
                 return ResVersionLookup::CapFacts{self->conf_.limitResVersion, self->GetAppVersion(),
                                                   self->IsWhiteList()};
             },
-        .failed = WhileAlive([](ready& launcher) { launcher.CheckUpdateResFail(); }),
+        .failed = WhileAlive([](ready& launcher) { launcher.flow_.CheckUpdateResFail(); }),
         .upToDate = WhileAlive([](ready& launcher) { launcher.OnUpdateResSuccess(); }),
         .found =
             [self](int nServerResVersion, const std::string& strResPackageName, int nResPackageSize) {
                 if (ready* launcher = self.get())
-                    launcher->OnNewVersionCheckUpdate(nServerResVersion, strResPackageName, nResPackageSize);
+                    launcher->flow_.OnNewVersionCheckUpdate(nServerResVersion, strResPackageName,
+                                                            nResPackageSize);
             },
     };
 }

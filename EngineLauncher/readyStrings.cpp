@@ -54,7 +54,7 @@ void ready::HideTipStep() {
 }
 
 void ready::OnNewVersionPointDownSync(int64_t nDownSize, int64_t nAllSize) {
-    road_.Progress(nDownSize, nAllSize);
+    flow_.road().Progress(nDownSize, nAllSize);
     UILabel* label = lblLoadingTip.get();
     if (label == nullptr) {
         ReportMissing("lblLoadingTip");

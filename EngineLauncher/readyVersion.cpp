@@ -52,9 +52,9 @@ void ready::DeleteNewVersionResDir() {
     // removes: a removal cut short (the app killed, the device off) then leaves no half folder
     // behind under the version folder's name, only a staging folder the next start finishes.
     std::filesystem::path removed = dir;
-    if (RemoveVersionStagingDir()) {
+    if (UpdateFlow::RemoveVersionStagingDir()) {
         const std::filesystem::path staging =
-            Engine::Application::persistentDataPath() + std::string(STR_VERSION_STAGING_DIR);
+            Engine::Application::persistentDataPath() + std::string(UpdateFlow::STR_VERSION_STAGING_DIR);
         // The rename is flushed before the removal starts, so a power cut cannot bring the
         // half-removed folder back under its name.
         std::string problem;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Reads and drives the game load's private state for tests. Befriended by `ready`.
+// Reads and drives the launcher's own GameLoad and sets the values its hand-over passes on, for
+// tests. Befriended by `ready`.
 
 #include <cstdint>
 #include <optional>
@@ -14,11 +15,13 @@ class ReadyGameLoadPeer {
 public:
     explicit ReadyGameLoadPeer(ready& launcher) : r_(launcher) {}
 
-    bool HasPreLoadUnit() const { return static_cast<bool>(r_.PreLoadTPDll); }
+    bool HasPreLoadUnit() const { return r_.gameLoad_.HasPreLoadUnit(); }
     void OnUpdateResSuccess() { r_.OnUpdateResSuccess(); }
-    std::string LaunchString() const { return r_.LaunchString(); }
-    std::string GameFilePath(const std::string& name) const { return r_.GameFilePath(name); }
-    void MapGameFile(const std::string& name, const std::string& stored) { r_.dictManifest[name] = stored; }
+    std::string LaunchString() const { return r_.gameLoad_.LaunchString(); }
+    std::string GameFilePath(const std::string& name) const { return r_.gameLoad_.GameFilePath(name); }
+    void MapGameFile(const std::string& name, const std::string& stored) {
+        r_.gameLoad_.MapGameFile(name, stored);
+    }
 
     // The configuration values the hand-over passes on.
     struct LaunchValues {
@@ -35,14 +38,8 @@ public:
         r_.conf_.newsURL = values.newsURL;
         r_.conf_.channelSwitchURL = values.channelSwitchURL;
         r_.conf_.serverInfo = values.serverInfo;
-        r_.nFullPlatformCode = values.fullPlatformCode;
+        r_.confFetch_.state().fullPlatformCode = values.fullPlatformCode;
     }
-
-    static void EncryptGameDllBytes(std::optional<std::vector<uint8_t>>& bytes) {
-        ready::EncryptGameDllBytes(bytes);
-    }
-    static uint8_t HeadKey() { return ready::GAMEDLL_ENCRYPT_KEY_HEAD(); }
-    static uint8_t Key() { return ready::GAMEDLL_ENCRYPT_KEY(); }
 
 private:
     ready& r_;

@@ -19,6 +19,7 @@
 
 #include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/AppliedManifests.h"
+#include "EngineLauncher/GameLoad.h"
 #include "EngineLauncher/GameModule.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Crypto/Md5.h"
@@ -342,15 +343,15 @@ TEST_F(ReadyGameLoadTest, UnscramblingTheBuildStepsModuleGivesTheModuleBack) {
     std::optional<Bytes> packed = PackedSampleGame();
     ASSERT_EQ(packed->size(), module.size());
     EXPECT_NE(*packed, module);
-    ReadyGameLoadPeer::EncryptGameDllBytes(packed);
+    GameLoad::EncryptGameDllBytes(packed);
     EXPECT_EQ(*packed, module);
-    ReadyGameLoadPeer::EncryptGameDllBytes(packed);
+    GameLoad::EncryptGameDllBytes(packed);
     EXPECT_EQ(*packed, PackedSampleGame());
     std::optional<Bytes> absent;
-    ReadyGameLoadPeer::EncryptGameDllBytes(absent);
+    GameLoad::EncryptGameDllBytes(absent);
     EXPECT_FALSE(absent.has_value());
-    EXPECT_EQ(ReadyGameLoadPeer::HeadKey(), HotUpdate::ScramblerSettings{}.headKey);
-    EXPECT_EQ(ReadyGameLoadPeer::Key(), HotUpdate::ScramblerSettings{}.key);
+    EXPECT_EQ(GameLoad::GAMEDLL_ENCRYPT_KEY_HEAD(), HotUpdate::ScramblerSettings{}.headKey);
+    EXPECT_EQ(GameLoad::GAMEDLL_ENCRYPT_KEY(), HotUpdate::ScramblerSettings{}.key);
 }
 
 // ---- The hand-over ----------------------------------------------------------------------------
