@@ -3,9 +3,9 @@
 // platform and a channel answer picked by the first two bytes (the channel query may raise).
 // The read never raises, always ends with a result code, keeps a configuration only on code 0,
 // refuses nesting beyond the cap (so nothing recurses with the input's depth) and logs no control
-// characters. The same body then goes through the launcher's document handler itself, on a
-// launcher that is never woken: it raises nothing into the player, quotes no secret, and reports
-// a failure code exactly when the read gives one.
+// characters. The same body then goes through the configuration fetch's document handler itself,
+// on a host that is never woken: it raises nothing into the player, quotes no secret, and ends in
+// the retry tip's failure exactly when the read gives a code, or keeps the configuration.
 
 #include <algorithm>
 #include <array>
@@ -15,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "EngineLauncher/ConfFetch.h"
 #include "EngineLauncher/LightJson.h"
 #include "EngineLauncher/RemoteConf.h"
-#include "EngineLauncher/ready.h"
 #include "Platform/Engine/DateTime.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/JsonReader.h"
+#include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/Utf8.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "tests/EngineLauncher/ReadyConfPeer.h"
 
 namespace {
 
@@ -31,15 +31,41 @@ constexpr std::array<int, 5> kPlatforms = {0, 100, 700, 800, 500};
 // nullptr: the query raises; "absent": it answers no name.
 constexpr std::array<const char*, 6> kChannels = {nullptr, "absent", "", "taptap", "huawei", "store-x"};
 
-// The launcher's document handler on the body, on a fresh launcher that is never woken; the log
-// holds what it wrote.
-void RunHandler(Fuzz::FuzzEnvironment& env, int platform, std::string_view body) {
+// The fetch's host: a bare component, never woken.
+class FetchHost final : public Engine::MonoBehaviour {};
+
+// What the fetch handed its owner.
+struct Outcome {
+    int kept = 0;
+    int done = 0;
+    int failed = 0;
+    int errCode = 0;
+};
+
+// The fetch's document handler on the body, on a fresh host that is never woken; the log holds
+// what it wrote.
+Outcome RunHandler(Fuzz::FuzzEnvironment& env, int platform, std::string_view body) {
+    Outcome outcome;
     auto* object = Engine::GameObject::Create("Launcher");
     object->SetActive(false);
-    ReadyConfPeer handler(*object->AddComponent<ready>());
+    auto* host = object->AddComponent<FetchHost>();
+    ConfFetch fetch(*host, {.hideTip = [] {},
+                            .showLoading = [](int) {},
+                            .hideLoading = [] {},
+                            .osDir = [] { return std::string("Android"); },
+                            .appVersion = [] { return std::string("1.0.0"); },
+                            .clientAddress = [](const std::string&) {},
+                            .keep = [&outcome](RemoteConf) { ++outcome.kept; },
+                            .done = [&outcome] { ++outcome.done; },
+                            .failed =
+                                [&outcome](int errCode) {
+                                    ++outcome.failed;
+                                    outcome.errCode = errCode;
+                                }});
     env.ClearLog();
-    handler.OnData(platform, body, Engine::DateTime::Now());
+    fetch.OnLoadConfData(platform, std::vector<uint8_t>(body.begin(), body.end()), Engine::DateTime::Now());
     Engine::Object::Destroy(object);
+    return outcome;
 }
 
 }  // namespace
@@ -87,12 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     env.CheckNoSecretLogged(secrets);
     // Off platform 700 the channel is never asked, so the handler's read is the one above.
     if (platform != 700) {
+        const Outcome outcome = RunHandler(env, platform, body);
         const auto& log = env.Log();
         const bool failed =
             std::any_of(log.begin(), log.end(), [](const Fuzz::FuzzEnvironment::LogLine& line) {
                 return line.message.find("LoadConf Error By Code Error") != std::string::npos;
             });
         Fuzz::Check(failed == (conf.errCode != 0), "the handler's failure disagrees with the read's code");
+        Fuzz::Check(outcome.failed + outcome.done == 1, "the handler did not end in exactly one outcome");
+        Fuzz::Check((outcome.failed == 1) == (conf.errCode != 0), "the retry tip disagrees with the read's code");
+        Fuzz::Check(outcome.kept == (conf.errCode == 0 && conf.hasCfg ? 1 : 0),
+                    "the handler kept a configuration the read did not give");
     }
     return 0;
 }
