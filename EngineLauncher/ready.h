@@ -7,9 +7,13 @@
 // configuration, the window check, the version gates, the resource update and the game load.
 // Each frame it ticks the maintenance countdown and watches the back key.
 //
-// One class, split into source files by concern (each section below names its file). Scene
-// references are filled by the scene before the object wakes; a reference counts as set when it
-// was assigned and its object is not destroyed (WeakRef).
+// The component holds the entry points the game, the scene and the host call, under the names
+// they know; each hands over to a part it owns, a class of its own files with its own state (the
+// configuration fetch, the timed windows and their countdown, the version gates' store road, the
+// version lookup, the update flow and its road, the game load, the strings, the tip window, the
+// loading bar, the HTTP GET and its retry unit). Each section below names the file of its entry
+// points. Scene references are filled by the scene before the object wakes; a reference counts as
+// set when it was assigned and its object is not destroyed (WeakRef).
 //
 // Threading: everything here runs on the main thread (engine callbacks, routines, button
 // handlers, HTTP completions delivered by the client's per-frame pump).
@@ -20,15 +24,12 @@
 // raw pointer.
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "EngineLauncher/ConfFetch.h"
@@ -236,12 +237,10 @@ public:
     enum class AppVersionGate { None, Forced, Optional };
     static AppVersionGate CheckAppVersionGate(const std::string& appVersion, const std::string& limit,
                                               const std::string& optimize);
-    // (gates: public section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // "?t=" and the current Unix time in whole seconds (32 bits), for URLs no cache may answer.
     std::string GetRandomParam() const;
-    // (lookup: public section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
     // The work is in UpdateFlow. Prepares the download folder and the job's URL and local path,
@@ -258,7 +257,6 @@ public:
     // the unreserved characters).
     static std::string PackageURL(const std::string& strUpdateURL, int nServerResVersion,
                                   const std::string& strResPackageName);
-    // (update: public section end)
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
     // A file by relative path: the version folder (or, with bRootPath, the persistent-data
@@ -271,7 +269,6 @@ public:
     // The streaming-assets path joined with the file path (an absolute path replaces it).
     std::string GetGameDataPath(const std::string& strFilePath) const;
     std::string GetGameDataPathWithRandomParam(const std::string& strFilePath) const;
-    // (game load: public section end)
 
 protected:
     void Awake() override;
@@ -363,7 +360,6 @@ private:
     // outcomes here do nothing once it is gone.
     StoreUpdate::Owner StoreOwner();
     StoreUpdate store_{*this, StoreOwner()};
-    // (gates: private section end)
 
     // ---- Resource version lookup (readyLookup.cpp) ------------------------------------------
     // Starts the lookup: "MaxResVersion.txt" from the content host, then the version list. The
@@ -372,7 +368,6 @@ private:
     // The lookup's reads of this component and its outcomes here; none once it is gone.
     ResVersionLookup::Owner LookupOwner();
     ResVersionLookup lookup_{*this, LookupOwner()};
-    // (lookup: private section end)
 
     // ---- Update download, unpack, failure handling and repair (readyUpdate.cpp) -------------
     // The road into the game load once the resources are current (the version gates take it on
@@ -383,7 +378,6 @@ private:
     UpdateFlow::Scene UpdateScene() const { return {btnTipConfirm, btnEnterGame, btnFixClient}; }
     // The handlers and the road; their routines run on this component.
     UpdateFlow flow_{*this, UpdateOwner(), missing_};
-    // (update: private section end)
 
     // ---- Game-assembly loading and hand-over (readyGameLoad.cpp) ----------------------------
     // The load's reads of this component and its actions here; none once it is gone.
@@ -391,7 +385,6 @@ private:
     // The load and the hand-over, started by the success road; its routines run on this
     // component.
     GameLoad gameLoad_{*this, retry_, GameLoadOwner()};
-    // (game load: private section end)
 
     // ---- readyStrings.cpp --------------------------------------------------------------------
     void InitLanguage();
