@@ -93,7 +93,7 @@ std::string GameLoad::LaunchString() const {
     const LaunchFacts facts = owner_.launchFacts();
     const std::array<std::string, 8> values{
         facts.reviewAppVersion, facts.appStoreURL, facts.newsURL, facts.channelSwitchURL,
-        facts.confURL,          facts.updateURL,   assemblyMD5(), owner_.stringByKey(KEY_LOADRESFAIL)};
+        facts.confURL,          facts.updateURL,   assemblyMD5(), owner_.tips.stringByKey(KEY_LOADRESFAIL)};
     return fmt::format("{0},{1},{2},{3},{4},{5},{6},{7}", values[0], values[1], values[2], values[3],
                        values[4], values[5], values[6], values[7]);
 }
@@ -132,17 +132,18 @@ void GameLoad::HandOverToGame(std::shared_ptr<HotUpdate::Assembly> loaded) {
 }
 
 void GameLoad::ShowGameLoadFailTip() {
-    owner_.showDouble(owner_.stringByKey(KEY_UPDATERESFAIL), owner_.stringByKey(KEY_YES),
-                      owner_.stringByKey(KEY_QUIT), WhileAlive([](GameLoad& load) {
-                          load.owner_.hideTip();
-                          load.owner_.fixClient();
-                      }),
-                      WhileAlive([](GameLoad& load) { load.owner_.exitApp(); }));
+    owner_.tips.showDouble(owner_.tips.stringByKey(KEY_UPDATERESFAIL), owner_.tips.stringByKey(KEY_YES),
+                           owner_.tips.stringByKey(KEY_QUIT), WhileAlive([](GameLoad& load) {
+                               load.owner_.tips.hide();
+                               load.owner_.fixClient();
+                           }),
+                           WhileAlive([](GameLoad& load) { load.owner_.exitApp(); }));
 }
 
 void GameLoad::ShowEngineGameChangeTip() {
-    owner_.showSingle(owner_.stringByKey(KEY_UPDATERESENGINEGAMECHANGE), owner_.stringByKey(KEY_YES),
-                      WhileAlive([](GameLoad& load) { load.owner_.exitApp(); }));
+    owner_.tips.showSingle(owner_.tips.stringByKey(KEY_UPDATERESENGINEGAMECHANGE),
+                           owner_.tips.stringByKey(KEY_YES),
+                           WhileAlive([](GameLoad& load) { load.owner_.exitApp(); }));
 }
 
 // The routine only sequences the steps; each step is a plain member function, so no capturing

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "EngineLauncher/GameFiles.h"
+#include "EngineLauncher/HostBound.h"
+#include "EngineLauncher/LauncherTips.h"
 #include "EngineLauncher/RetryHttpGet.h"
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/Object.h"
@@ -55,15 +57,8 @@ public:
     };
     struct Owner {
         std::function<Scene()> scene;
-        std::function<std::string(const std::string& key)> stringByKey;
-        // The one-button tip; its button runs `onOk`.
-        std::function<void(const std::string& content, const std::string& ok, std::function<void()> onOk)>
-            showSingle;
-        // The two-button tip; its buttons run the two actions.
-        std::function<void(const std::string& content, const std::string& ok, const std::string& cancel,
-                           std::function<void()> onOk, std::function<void()> onCancel)>
-            showDouble;
-        std::function<void()> hideTip;
+        // The launcher's tip window and strings.
+        LauncherTips tips;
         // The repair question.
         std::function<void()> fixClient;
         // Hides the tip and quits.
@@ -128,9 +123,7 @@ private:
     // once it is gone (the host owns this part).
     template <typename F>
     std::function<void()> WhileAlive(F action) {
-        return [this, host = Engine::WeakRef<Engine::MonoBehaviour>(host_), action = std::move(action)] {
-            if (host.get() != nullptr) action(*this);
-        };
+        return HostBound(host_, this, std::move(action));
     }
 
     Engine::MonoBehaviour* host_;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineLauncher/LauncherTips.h"
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/Routine.h"
 
@@ -45,14 +46,8 @@ public:
         std::optional<std::vector<uint8_t>> bys;
     };
 
-    // What the retry tip needs of the launcher's tip window and strings.
-    struct Tip {
-        std::function<std::string(const std::string& key)> stringByKey;
-        // Shows the one-button tip; a press runs `onOk`.
-        std::function<void(const std::string& content, const std::string& ok, std::function<void()> onOk)>
-            showSingle;
-        std::function<void()> hide;
-    };
+    // The retry tip is shown on the launcher's tip window.
+    using Tip = LauncherTips;
 
     RetryHttpGet(Engine::MonoBehaviour& host, Tip tip) : host_(&host), tip_(std::move(tip)) {}
     // Bound to its host: a copy would run on the original's.

@@ -16,20 +16,22 @@ using namespace StringKeys;
 
 void StoreUpdate::OnNewVersionBigVersionUpdate() {
     owner_.hideLoading();
-    owner_.showSingle(owner_.stringByKey(KEY_BIGVERSIONUPDATE), owner_.stringByKey(KEY_YES),
-                      WhileAlive([](StoreUpdate& store) { store.OnConfirmNewVersionBigVersionUpdate(); }));
+    owner_.tips.showSingle(
+        owner_.tips.stringByKey(KEY_BIGVERSIONUPDATE), owner_.tips.stringByKey(KEY_YES),
+        WhileAlive([](StoreUpdate& store) { store.OnConfirmNewVersionBigVersionUpdate(); }));
 }
 
 void StoreUpdate::OnOptimizeVersionBigVersionUpdate() {
     owner_.hideLoading();
-    owner_.showDouble(owner_.stringByKey(KEY_BIGVERSIONUPDATE), owner_.stringByKey(KEY_YES),
-                      owner_.stringByKey(KEY_NO_UPDATE),
-                      WhileAlive([](StoreUpdate& store) { store.OnConfirmNewVersionBigVersionUpdate(); }),
-                      WhileAlive([](StoreUpdate& store) { store.OnCancelNewVersionBigVersionUpdate(); }));
+    owner_.tips.showDouble(
+        owner_.tips.stringByKey(KEY_BIGVERSIONUPDATE), owner_.tips.stringByKey(KEY_YES),
+        owner_.tips.stringByKey(KEY_NO_UPDATE),
+        WhileAlive([](StoreUpdate& store) { store.OnConfirmNewVersionBigVersionUpdate(); }),
+        WhileAlive([](StoreUpdate& store) { store.OnCancelNewVersionBigVersionUpdate(); }));
 }
 
 void StoreUpdate::OnCancelNewVersionBigVersionUpdate() {
-    owner_.hideTip();
+    owner_.tips.hide();
     owner_.declined();
 }
 
@@ -73,15 +75,16 @@ void StoreUpdate::OnConfirmNewVersionBigVersionUpdateWithInside() {
 
 // Replaces the update tip, so "NoUpdate" is no longer offered; "Yes" takes the store road again.
 void StoreUpdate::ShowStoreUpdateDocumentFail() {
-    owner_.showSingle(owner_.stringByKey(KEY_LOADRESFAIL), owner_.stringByKey(KEY_YES),
-                      WhileAlive([](StoreUpdate& store) { store.OnConfirmNewVersionBigVersionUpdate(); }));
+    owner_.tips.showSingle(
+        owner_.tips.stringByKey(KEY_LOADRESFAIL), owner_.tips.stringByKey(KEY_YES),
+        WhileAlive([](StoreUpdate& store) { store.OnConfirmNewVersionBigVersionUpdate(); }));
 }
 
 void StoreUpdate::OnStoreUpdateDocument(const std::vector<uint8_t>& body) {
     const std::optional<std::string> text = CI::GetUTF8StringWithoutBom(std::span<const uint8_t>(body));
     // Not a document for us: the update tip stays as it is.
-    const std::optional<Launcher::StoreUpdateChoice> choice =
-        Launcher::ChooseStoreUpdate(text.value_or(""), [] { return ThirdPartyWrapper::Instance()->GetVariant(); });
+    const std::optional<Launcher::StoreUpdateChoice> choice = Launcher::ChooseStoreUpdate(
+        text.value_or(""), [] { return ThirdPartyWrapper::Instance()->GetVariant(); });
     if (!choice) return;
     const Launcher::StoreUpdateAction action = Launcher::StoreUpdateActionFor(*choice);
     switch (action.kind) {
@@ -92,8 +95,10 @@ void StoreUpdate::OnStoreUpdateDocument(const std::vector<uint8_t>& body) {
             ThirdPartyWrapper::OpenURL(action.first);
             break;
         case Launcher::StoreUpdateAction::Kind::Message:
-            owner_.showSingle(action.first.empty() ? owner_.stringByKey(KEY_BIGVERSIONUPDATECOMMON) : action.first,
-                              owner_.stringByKey(KEY_YES), WhileAlive([](StoreUpdate& store) { store.owner_.exitApp(); }));
+            owner_.tips.showSingle(
+                action.first.empty() ? owner_.tips.stringByKey(KEY_BIGVERSIONUPDATECOMMON) : action.first,
+                owner_.tips.stringByKey(KEY_YES),
+                WhileAlive([](StoreUpdate& store) { store.owner_.exitApp(); }));
             break;
     }
 }

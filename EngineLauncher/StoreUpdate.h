@@ -19,20 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "EngineLauncher/HostBound.h"
+#include "EngineLauncher/LauncherTips.h"
 #include "Platform/Engine/MonoBehaviour.h"
 #include "Platform/Engine/Object.h"
 
 class StoreUpdate {
 public:
     struct Owner {
-        std::function<std::string(const std::string& key)> stringByKey;
-        // The one- and two-button tips; a press runs the button's action.
-        std::function<void(const std::string& content, const std::string& ok, std::function<void()> onOk)>
-            showSingle;
-        std::function<void(const std::string& content, const std::string& ok, const std::string& cancel,
-                           std::function<void()> onOk, std::function<void()> onCancel)>
-            showDouble;
-        std::function<void()> hideTip;
+        // The launcher's tip window and strings.
+        LauncherTips tips;
         std::function<void()> hideLoading;
         // The store-update document's URL, from the configuration.
         std::function<std::string()> appStoreURL;
@@ -63,9 +59,7 @@ private:
     // An action on this part that does nothing once the host is gone (the host owns the part).
     template <typename F>
     std::function<void()> WhileAlive(F action) {
-        return [this, host = Engine::WeakRef<Engine::MonoBehaviour>(host_), action = std::move(action)] {
-            if (host.get() != nullptr) action(*this);
-        };
+        return HostBound(host_, this, std::move(action));
     }
 
     Engine::MonoBehaviour* host_;

@@ -59,20 +59,20 @@ void UpdateFlow::OnNewVersionCheckUpdate(int nServerResVersion, const std::strin
     }
     const float megabytes = std::max(static_cast<float>(nResPackageSize) / 1024.0f / 1024.0f, 0.01f);
     const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(megabytes)};
-    owner_.showDouble(owner_.formatOrText(KEY_UPDATERESSIZETIP, args), owner_.stringByKey(KEY_YES),
-                      owner_.stringByKey(KEY_QUIT),
-                      WhileAlive([](UpdateFlow& flow) { flow.OnConfirmNewVersionCheckUpdate(); }),
-                      WhileAlive([](UpdateFlow& flow) { flow.OnCancelNewVersionCheckUpdate(); }));
+    owner_.tips.showDouble(owner_.tips.formatOrText(KEY_UPDATERESSIZETIP, args),
+                           owner_.tips.stringByKey(KEY_YES), owner_.tips.stringByKey(KEY_QUIT),
+                           WhileAlive([](UpdateFlow& flow) { flow.OnConfirmNewVersionCheckUpdate(); }),
+                           WhileAlive([](UpdateFlow& flow) { flow.OnCancelNewVersionCheckUpdate(); }));
 }
 
 void UpdateFlow::OnConfirmNewVersionCheckUpdate() {
     TDAnalyticsWrapper::Instance().UpdateResDownload();
-    owner_.hideTip();
+    owner_.tips.hide();
     RunDownloadUpdateRes();
 }
 
 void UpdateFlow::OnCancelNewVersionCheckUpdate() {
-    owner_.hideTip();
+    owner_.tips.hide();
     ThirdParty::ThirdPartyWrapper::ApplicationQuit();
 }
 
@@ -190,9 +190,10 @@ void UpdateFlow::OnNewVersionCompressFail(int nErrorCode) {
     owner_.hideLoading();
     LogUtils::LogErrorFormat("EngineLauncherRes: Compress Resource Fail By Code {0}", nErrorCode);
     const std::array<Engine::FormatArg, 1> args{Engine::FormatArg(nErrorCode)};
-    owner_.showDouble(owner_.formatOrText(KEY_UPDATERESCOMPRESSFAIL, args), owner_.stringByKey(KEY_YES),
-                      owner_.stringByKey(KEY_QUIT), WhileAlive([](UpdateFlow& flow) { flow.owner_.retry(); }),
-                      WhileAlive([](UpdateFlow& flow) { flow.OnCancelUpdateRes(); }));
+    owner_.tips.showDouble(owner_.tips.formatOrText(KEY_UPDATERESCOMPRESSFAIL, args),
+                           owner_.tips.stringByKey(KEY_YES), owner_.tips.stringByKey(KEY_QUIT),
+                           WhileAlive([](UpdateFlow& flow) { flow.owner_.retry(); }),
+                           WhileAlive([](UpdateFlow& flow) { flow.OnCancelUpdateRes(); }));
 }
 
 void UpdateFlow::OnUpdateResSuccess() {
@@ -205,7 +206,7 @@ void UpdateFlow::OnUpdateResSuccess() {
 
 void UpdateFlow::ResetSingleTipWindows() {
     if (UILabel* label = missing_->ButtonLabel(owner_.scene().tipConfirm, "btnTipConfirm"))
-        label->SetText(owner_.stringByKey(KEY_YES));
+        label->SetText(owner_.tips.stringByKey(KEY_YES));
 }
 
 void UpdateFlow::CheckUpdateResFail() {
@@ -215,10 +216,10 @@ void UpdateFlow::CheckUpdateResFail() {
     owner_.hideLoading();
     ++nResFailCount;
     if (nResFailCount < 3) {
-        owner_.showDouble(owner_.stringByKey(KEY_UPDATERESFAIL), owner_.stringByKey(KEY_YES),
-                          owner_.stringByKey(KEY_QUIT),
-                          WhileAlive([](UpdateFlow& flow) { flow.owner_.retry(); }),
-                          WhileAlive([](UpdateFlow& flow) { flow.OnCancelUpdateRes(); }));
+        owner_.tips.showDouble(owner_.tips.stringByKey(KEY_UPDATERESFAIL), owner_.tips.stringByKey(KEY_YES),
+                               owner_.tips.stringByKey(KEY_QUIT),
+                               WhileAlive([](UpdateFlow& flow) { flow.owner_.retry(); }),
+                               WhileAlive([](UpdateFlow& flow) { flow.OnCancelUpdateRes(); }));
         return;
     }
     const Scene scene = owner_.scene();
@@ -228,7 +229,7 @@ void UpdateFlow::CheckUpdateResFail() {
 }
 
 void UpdateFlow::OnCancelUpdateRes() {
-    owner_.hideTip();
+    owner_.tips.hide();
     ThirdParty::ThirdPartyWrapper::ApplicationQuit();
 }
 
@@ -238,15 +239,15 @@ void UpdateFlow::OnEnterGame() {
 }
 
 void UpdateFlow::OnFixClient() {
-    owner_.showDouble(owner_.stringByKey(KEY_FIXCLIENT), owner_.stringByKey(KEY_YES),
-                      owner_.stringByKey(KEY_NO),
-                      WhileAlive([](UpdateFlow& flow) { flow.OnConfirmFixClient(); }),
-                      WhileAlive([](UpdateFlow& flow) { flow.OnCancelFixClient(); }));
+    owner_.tips.showDouble(owner_.tips.stringByKey(KEY_FIXCLIENT), owner_.tips.stringByKey(KEY_YES),
+                           owner_.tips.stringByKey(KEY_NO),
+                           WhileAlive([](UpdateFlow& flow) { flow.OnConfirmFixClient(); }),
+                           WhileAlive([](UpdateFlow& flow) { flow.OnCancelFixClient(); }));
 }
 
 void UpdateFlow::OnConfirmFixClient() { host_->StartCoroutine(DoFixClient()); }
 
-void UpdateFlow::OnCancelFixClient() { owner_.hideTip(); }
+void UpdateFlow::OnCancelFixClient() { owner_.tips.hide(); }
 
 Engine::Routine UpdateFlow::DoFixClient() {
     ThirdParty::PlayerPrefs::DeleteAll();

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <utility>
 
+#include "EngineLauncher/HostBound.h"
+#include "EngineLauncher/LauncherTips.h"
 #include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/UpdateRoad.h"
 #include "Platform/Engine/MonoBehaviour.h"
@@ -45,15 +47,8 @@ public:
     };
     struct Owner {
         std::function<Scene()> scene;
-        std::function<std::string(const std::string& key)> stringByKey;
-        // The text of the key formatted with the arguments; the unformatted text on a format error.
-        std::function<std::string(const std::string& key, std::span<const Engine::FormatArg> args)>
-            formatOrText;
-        // The two-button tip; its buttons run the two actions.
-        std::function<void(const std::string& content, const std::string& ok, const std::string& cancel,
-                           std::function<void()> onOk, std::function<void()> onCancel)>
-            showDouble;
-        std::function<void()> hideTip;
+        // The launcher's tip window and strings.
+        LauncherTips tips;
         // The loading label's step text by key, and its clearing.
         std::function<void(const std::string& key)> tipStep;
         std::function<void()> hideTipStep;
@@ -136,9 +131,7 @@ private:
     // does nothing once it is gone (the host owns this part).
     template <typename F>
     std::function<void()> WhileAlive(F action) {
-        return [this, host = Engine::WeakRef<Engine::MonoBehaviour>(host_), action = std::move(action)] {
-            if (host.get() != nullptr) action(*this);
-        };
+        return HostBound(host_, this, std::move(action));
     }
 
     Engine::MonoBehaviour* host_;

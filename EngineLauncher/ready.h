@@ -37,6 +37,7 @@
 #include "EngineLauncher/GameLoad.h"
 #include "EngineLauncher/LauncherHttp.h"
 #include "EngineLauncher/LauncherStrings.h"
+#include "EngineLauncher/LauncherTips.h"
 #include "EngineLauncher/LoadingBar.h"
 #include "EngineLauncher/MaintenanceCountdown.h"
 #include "EngineLauncher/MissingSceneObjects.h"
@@ -286,11 +287,11 @@ private:
     // The retry unit's names, as the game load uses them.
     using EN_LOAD_TYPE = RetryHttpGet::EN_LOAD_TYPE;
     using RetryHttpGetUnit = RetryHttpGet::RetryHttpGetUnit;
-    // The retry tip on this component's tip window and strings; each callback does nothing (or
-    // gives an empty text) once the component is gone.
-    RetryHttpGet::Tip RetryTip();
+    // This component's tip window and strings as its parts use them; each call does nothing (or
+    // gives an empty text) once the component is gone (readyStrings.cpp).
+    LauncherTips Tips();
     // Runs its routines on this component.
-    RetryHttpGet retry_{*this, RetryTip()};
+    RetryHttpGet retry_{*this, Tips()};
 
     // ---- Statics ----------------------------------------------------------------------------
     static std::string& osDir();

@@ -60,20 +60,7 @@ GameLoad::Owner ready::GameLoadOwner() {
     const Engine::WeakRef<ready> self(this);
     return {
         .scene = [self] { return self ? GameLoad::Scene{self->btnFixClient} : GameLoad::Scene{}; },
-        .stringByKey =
-            [self](const std::string& key) { return self ? self->GetStringByKey(key) : std::string(); },
-        .showSingle =
-            [self](const std::string& content, const std::string& ok, std::function<void()> onOk) {
-                if (ready* launcher = self.get())
-                    launcher->ShowSingleTipWindows(content, ok, std::move(onOk));
-            },
-        .showDouble =
-            [self](const std::string& content, const std::string& ok, const std::string& cancel,
-                   std::function<void()> onOk, std::function<void()> onCancel) {
-                if (ready* launcher = self.get())
-                    launcher->ShowDoubleTipWindows(content, ok, cancel, std::move(onOk), std::move(onCancel));
-            },
-        .hideTip = WhileAlive([](ready& launcher) { launcher.HideTip(); }),
+        .tips = Tips(),
         .fixClient = WhileAlive([](ready& launcher) { launcher.OnFixClient(); }),
         .exitApp = WhileAlive([](ready& launcher) { launcher.OnConfirmExitApp(); }),
         .osDir = [] { return osDir(); },

@@ -41,19 +41,7 @@ ready::AppVersionGate ready::CheckAppVersionGate(const std::string& appVersion, 
 StoreUpdate::Owner ready::StoreOwner() {
     const Engine::WeakRef<ready> self(this);
     return {
-        .stringByKey =
-            [self](const std::string& key) { return self ? self->GetStringByKey(key) : std::string(); },
-        .showSingle =
-            [self](const std::string& content, const std::string& ok, std::function<void()> onOk) {
-                if (ready* launcher = self.get()) launcher->ShowSingleTipWindows(content, ok, std::move(onOk));
-            },
-        .showDouble =
-            [self](const std::string& content, const std::string& ok, const std::string& cancel,
-                   std::function<void()> onOk, std::function<void()> onCancel) {
-                if (ready* launcher = self.get())
-                    launcher->ShowDoubleTipWindows(content, ok, cancel, std::move(onOk), std::move(onCancel));
-            },
-        .hideTip = WhileAlive([](ready& launcher) { launcher.HideTip(); }),
+        .tips = Tips(),
         .hideLoading = WhileAlive([](ready& launcher) { launcher.HideUILoading(); }),
         .appStoreURL = [self] { return self ? self->conf_.appStoreURL : std::string(); },
         .declined = WhileAlive([](ready& launcher) { launcher.OnLoadSuitableResVersion(); }),

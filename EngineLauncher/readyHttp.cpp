@@ -16,23 +16,3 @@ void ready::HttpGet(Engine::MonoBehaviour* host, const std::string& strUrl, Http
 Engine::DateTime ready::ServerDate(const std::optional<std::string>& dateHeader) {
     return LauncherHttp::ServerDate(dateHeader);
 }
-
-RetryHttpGet::Tip ready::RetryTip() {
-    const Engine::WeakRef<ready> self(this);
-    return {
-        .stringByKey =
-            [self](const std::string& key) {
-                const ready* launcher = self.get();
-                return launcher != nullptr ? launcher->GetStringByKey(key) : std::string();
-            },
-        .showSingle =
-            [self](const std::string& content, const std::string& ok, std::function<void()> onOk) {
-                if (ready* launcher = self.get())
-                    launcher->ShowSingleTipWindows(content, ok, std::move(onOk));
-            },
-        .hide =
-            [self] {
-                if (ready* launcher = self.get()) launcher->HideTip();
-            },
-    };
-}

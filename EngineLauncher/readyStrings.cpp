@@ -62,3 +62,34 @@ void ready::OnNewVersionPointDownSync(int64_t nDownSize, int64_t nAllSize) {
     }
     label->SetText(strings_.DownloadProgress(nDownSize, nAllSize));
 }
+
+LauncherTips ready::Tips() {
+    const Engine::WeakRef<ready> self(this);
+    return {
+        .stringByKey =
+            [self](const std::string& key) {
+                const ready* launcher = self.get();
+                return launcher != nullptr ? launcher->GetStringByKey(key) : std::string();
+            },
+        .formatOrText =
+            [self](const std::string& key, std::span<const Engine::FormatArg> args) {
+                const ready* launcher = self.get();
+                return launcher != nullptr ? launcher->FormatStringByKeyOrText(key, args) : std::string();
+            },
+        .showSingle =
+            [self](const std::string& content, const std::string& ok, std::function<void()> onOk) {
+                if (ready* launcher = self.get())
+                    launcher->ShowSingleTipWindows(content, ok, std::move(onOk));
+            },
+        .showDouble =
+            [self](const std::string& content, const std::string& ok, const std::string& cancel,
+                   std::function<void()> onOk, std::function<void()> onCancel) {
+                if (ready* launcher = self.get())
+                    launcher->ShowDoubleTipWindows(content, ok, cancel, std::move(onOk), std::move(onCancel));
+            },
+        .hide =
+            [self] {
+                if (ready* launcher = self.get()) launcher->HideTip();
+            },
+    };
+}

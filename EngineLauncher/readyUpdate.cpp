@@ -29,19 +29,7 @@ UpdateFlow::Owner ready::UpdateOwner() {
     const Engine::WeakRef<ready> self(this);
     return {
         .scene = [self] { return self ? self->UpdateScene() : UpdateFlow::Scene{}; },
-        .stringByKey =
-            [self](const std::string& key) { return self ? self->GetStringByKey(key) : std::string(); },
-        .formatOrText =
-            [self](const std::string& key, std::span<const Engine::FormatArg> args) {
-                return self ? self->FormatStringByKeyOrText(key, args) : std::string();
-            },
-        .showDouble =
-            [self](const std::string& content, const std::string& ok, const std::string& cancel,
-                   std::function<void()> onOk, std::function<void()> onCancel) {
-                if (ready* launcher = self.get())
-                    launcher->ShowDoubleTipWindows(content, ok, cancel, std::move(onOk), std::move(onCancel));
-            },
-        .hideTip = WhileAlive([](ready& launcher) { launcher.HideTip(); }),
+        .tips = Tips(),
         .tipStep =
             [self](const std::string& key) {
                 if (ready* launcher = self.get()) launcher->TipStepByKey(key);
