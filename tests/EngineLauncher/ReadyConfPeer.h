@@ -1,13 +1,11 @@
 #pragma once
 
-// Reaches the configuration state and the private steps of the launcher component, so that the
-// configuration step can be tested without a network: the document handler and the
-// request-failure handler are called as HttpGet would call them.
+// Reaches the configuration state of the launcher component and its URL step, for setting up and
+// reading that state around the launcher's own entry points. Documents are never handed in here:
+// tests of the reading build a standalone ConfFetch, and the launcher takes its configuration
+// only through the real request (tests/EngineLauncher/ReadyConfRoadTest.cpp).
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,12 +15,6 @@ class ReadyConfPeer {
 public:
     explicit ReadyConfPeer(ready& launcher) : r_(launcher) {}
 
-    void OnData(int platform, std::optional<std::string_view> body, Engine::DateTime serverDate) {
-        std::optional<std::vector<uint8_t>> bytes;
-        if (body) bytes.emplace(body->begin(), body->end());
-        r_.confFetch_.OnLoadConfData(platform, std::move(bytes), serverDate);
-    }
-    void OnError() { r_.confFetch_.OnLoadConfError(); }
     void SetConfURLs(int platform) { r_.confFetch_.SetConfURLs(platform); }
 
     bool& IsLoadingLoadConf() { return r_.confFetch_.state().loading; }
@@ -38,8 +30,6 @@ public:
     std::string& m_strServerInfo() { return r_.conf_.serverInfo; }
     std::vector<std::string>& m_lstWhiteListIP() { return r_.conf_.whiteListIP; }
     std::vector<std::string>& m_lstWhiteListAccount() { return r_.conf_.whiteListAccount; }
-    Engine::DateTime& dateTimeServerRecv() { return r_.confFetch_.state().serverRecv; }
-    Engine::DateTime& dateTimeServerLocal() { return r_.confFetch_.state().serverLocal; }
     bool& IsMaintain() { return r_.conf_.maintain.on; }
     std::string& MaintainContent() { return r_.conf_.maintain.content; }
     Engine::DateTime& MaintainStart() { return r_.conf_.maintain.start; }

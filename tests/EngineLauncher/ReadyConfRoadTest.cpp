@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "EngineLauncher/LauncherSettings.h"
 #include "EngineLauncher/ready.h"
@@ -84,6 +86,70 @@ TEST_F(ReadyConfRoadTest, BothStacksFailingShowTheRetryTipWhoseButtonFetchesAgai
     EXPECT_FALSE(scene.tip->activeSelf());
     ASSERT_TRUE(TestSupport::StepUntil([&] { return GateSteps() > 0; }));
     EXPECT_EQ(server->Hits(kPath), 3);
+}
+
+TEST_F(ReadyConfRoadTest, TheLauncherTakesAReadConfigurationWholeAndKeepsItsOwnOnAFailure) {
+    // The first answer fails with a configuration in it; the retry's answer carries every key but
+    // "channelSwitch". The forced gate ends the road on its tip.
+    const std::string full =
+        R"({"code":0,"ip":"10.1.2.3","cfg":{"LimitAppVersion":"9.9","LimitAppVersionV2":"8.8",)"
+        R"("OptimizeAppVersion":"1.1.0","LimitResVersion":"1.2.0,1005;1.3.0;1.2.0,1007","ReviewAppVersion":"9.9.9",)"
+        R"("AppStoreURL":"https://store.test/u","NewsUrl":"https://news.test",)"
+        R"("ServerID":"1","ServerURL":"u","ServerName":"n","ServerPayURL":"p",)"
+        R"("ReviewServerID":"r1","ReviewServerURL":"ru","ReviewServerName":"rn","ReviewServerPayURL":"rp",)"
+        R"("IsMaintain":"1","MaintainContent":"line one<br>two","MaintainStart":"2024/3/5 6:7:8","MaintainEnd":"2024/03/06",)"
+        R"("IsLoginBox":"0","LoginBoxContent":"notice","LoginBoxStart":"2024/3/5 6:7","LoginBoxEnd":"2024/3/7",)"
+        R"("WhiteListIP":"10.0.0.1;;10.0.0.2","WhiteListAccount":" a ;b"}})";
+    server->SetRouteSequence(
+        kPath, {TestRoute::Answer(200, R"({"code":3,"ip":"10.9.9.9","cfg":{"LimitAppVersion":"new","ServerID":"new",)"
+                                       R"("WhiteListIP":"new","channelSwitch":"new"}})"),
+                TestRoute::Answer(200, full)});
+    LoadLauncher();
+    Step();
+    // Before the fetch: a configuration no answer here carries.
+    ReadyConfPeer conf(launcher());
+    conf.m_strLimitAppVersion() = "keep";
+    conf.m_mapLimitResVersion() = {{"keep", 1}};
+    conf.m_strServerInfo() = "keep";
+    conf.m_lstWhiteListIP() = {"keep"};
+    conf.m_strChannelSwitchURL() = "keep";
+    conf.MaintainContent() = "keep";
+    conf.MaintainStart() = Engine::DateTime(2001, 1, 1);
+    Step();
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return scene.tip->activeSelf(); }));
+    EXPECT_EQ(scene.lblTip->text(), "No configuration (3)");
+    EXPECT_EQ(conf.m_ip(), "10.9.9.9");
+    EXPECT_EQ(conf.m_strLimitAppVersion(), "keep");
+    EXPECT_EQ(conf.m_mapLimitResVersion(), (std::unordered_map<std::string, int>{{"keep", 1}}));
+    EXPECT_EQ(conf.m_strServerInfo(), "keep");
+    EXPECT_EQ(conf.m_lstWhiteListIP(), std::vector<std::string>{"keep"});
+    EXPECT_EQ(conf.m_strChannelSwitchURL(), "keep");
+    EXPECT_EQ(conf.MaintainContent(), "keep");
+    EXPECT_EQ(conf.MaintainStart(), Engine::DateTime(2001, 1, 1));
+
+    scene.confirm->OnClick();
+    ASSERT_TRUE(TestSupport::StepUntil([&] { return server->Hits(kPath) == 2 && !conf.IsLoadingLoadConf(); }));
+    EXPECT_EQ(conf.m_ip(), "10.1.2.3");
+    EXPECT_EQ(conf.m_strLimitAppVersion(), "9.9");
+    EXPECT_EQ(conf.m_strOptimizeAppVersion(), "1.1.0");
+    EXPECT_EQ(conf.m_mapLimitResVersion(), (std::unordered_map<std::string, int>{{"1.2.0", 1007}}));
+    EXPECT_EQ(conf.m_strReviewAppVersion(), "9.9.9");
+    EXPECT_EQ(conf.m_strAppStoreURL(), "https://store.test/u");
+    EXPECT_EQ(conf.m_strNewsURL(), "https://news.test");
+    // The key the document left out is emptied, not kept from before.
+    EXPECT_EQ(conf.m_strChannelSwitchURL(), "");
+    EXPECT_EQ(conf.nFullPlatformCode(), 702);
+    EXPECT_EQ(conf.m_strServerInfo(), "1;n;u;p;r1;rn;ru;rp");
+    EXPECT_TRUE(conf.IsMaintain());
+    EXPECT_EQ(conf.MaintainContent(), "line one\ntwo");
+    EXPECT_EQ(conf.MaintainStart(), Engine::DateTime(2024, 3, 5, 6, 7, 8));
+    EXPECT_EQ(conf.MaintainEnd(), Engine::DateTime(2024, 3, 6));
+    EXPECT_FALSE(conf.IsLoginBox());
+    EXPECT_EQ(conf.LoginBoxContent(), "notice");
+    EXPECT_EQ(conf.LoginBoxStart(), Engine::DateTime(2024, 3, 5));
+    EXPECT_EQ(conf.LoginBoxEnd(), Engine::DateTime(2024, 3, 7));
+    EXPECT_EQ(conf.m_lstWhiteListIP(), (std::vector<std::string>{"10.0.0.1", "", "10.0.0.2"}));
+    EXPECT_EQ(conf.m_lstWhiteListAccount(), (std::vector<std::string>{" a ", "b"}));
 }
 
 }  // namespace

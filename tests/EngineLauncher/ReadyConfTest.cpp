@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "EngineLauncher/ConfFetch.h"
 #include "EngineLauncher/LauncherSettings.h"
+#include "EngineLauncher/RemoteConf.h"
 #include "EngineLauncher/ready.h"
 #include "Platform/Analytics/AnalyticsClient.h"
 #include "Platform/Engine/Application.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MonoBehaviour.h"
 #include "tests/EngineLauncher/ReadyConfPeer.h"
 #include "tests/ThirdParty/ServicesHarness.h"
 
@@ -37,6 +43,65 @@ Json FailStep(std::optional<int> code, const std::string& message) {
     step["client_event_fail_msg"] = message;
     return step;
 }
+
+// The fetch's host: a bare component, never woken.
+class FetchHost final : public Engine::MonoBehaviour {};
+
+// A configuration fetch built on its own bare host, recording what it hands its owner: the
+// address, each configuration it keeps and each outcome. The document tests drive its document
+// handler as the request would call it.
+class StandaloneFetch {
+public:
+    StandaloneFetch() {
+        auto* object = Engine::GameObject::Create("FetchHost");
+        object->SetActive(false);
+        object_ = object;
+        auto* host = object->AddComponent<FetchHost>();
+        fetch_ = std::make_unique<ConfFetch>(
+            *host, ConfFetch::Owner{.hideTip = [] {},
+                                    .showLoading = [](int) {},
+                                    .hideLoading = [] {},
+                                    .osDir = [] { return std::string("android"); },
+                                    .appVersion = [] { return Engine::Application::version(); },
+                                    .clientAddress = [this](const std::string& address) { ip = address; },
+                                    .keep = [this](RemoteConf conf) { kept.push_back(std::move(conf)); },
+                                    .done = [this] { ++done; },
+                                    .failed = [this](int errCode) { failed.push_back(errCode); }});
+    }
+    ~StandaloneFetch() {
+        fetch_.reset();
+        // The harness's tear-down may have destroyed the scene's objects first.
+        if (Engine::GameObject* object = object_.get()) Engine::Object::Destroy(object);
+    }
+    StandaloneFetch(const StandaloneFetch&) = delete;
+    StandaloneFetch& operator=(const StandaloneFetch&) = delete;
+
+    ConfFetch& fetch() { return *fetch_; }
+    ConfFetch::State& state() { return fetch_->state(); }
+
+    // The request's document handler on `body` (nullopt: an answer without a body).
+    void OnData(int platform, std::optional<std::string_view> body, DateTime serverDate) {
+        std::optional<std::vector<uint8_t>> bytes;
+        if (body) bytes.emplace(body->begin(), body->end());
+        fetch_->OnLoadConfData(platform, std::move(bytes), serverDate);
+    }
+
+    // The one configuration kept so far.
+    const RemoteConf& Kept() const {
+        EXPECT_EQ(kept.size(), 1u);
+        return kept.back();
+    }
+
+    // The last address a reply named; the test sets what stood before.
+    std::string ip;
+    std::vector<RemoteConf> kept;
+    int done = 0;
+    std::vector<int> failed;
+
+private:
+    Engine::WeakRef<Engine::GameObject> object_;
+    std::unique_ptr<ConfFetch> fetch_;
+};
 
 class ReadyConfTest : public TestSupport::ServicesHarness {
 protected:
@@ -72,16 +137,21 @@ protected:
 
     std::vector<std::string> Errors() const { return Lines(LogType::Error); }
 
-    // Sets the platform and channel the Java sides answer, then handles `text` for `platform`.
-    void Handle(int platform, const std::string& text, std::optional<std::string> channel = std::nullopt) {
+    // Sets the platform and channel the Java sides answer, then hands `text` for `platform` to a
+    // new standalone fetch's document handler; the fetch is left as the handler left it.
+    StandaloneFetch& Handle(int platform, const std::string& text,
+                            std::optional<std::string> channel = std::nullopt) {
         utilInterface->SetPlatform(platform);
         sdkWrapper->SetDistro(std::move(channel));
-        peer.IsLoadingLoadConf() = true;
-        peer.OnData(platform, text, DateTime::Now());
+        part = std::make_unique<StandaloneFetch>();
+        part->state().loading = true;
+        part->OnData(platform, text, DateTime::Now());
+        return *part;
     }
 
     ready* launcher = NewLauncher("Launcher");
     ReadyConfPeer peer{*launcher};
+    std::unique_ptr<StandaloneFetch> part;
 };
 
 TEST_F(ReadyConfTest, PlatformCodeIsAskedOnceWhenPositiveAndAgainAfterAFailedCall) {
@@ -136,15 +206,15 @@ TEST_F(ReadyConfTest, FullPlatformCodeTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ready* component = NewLauncher("Other");
-        ReadyConfPeer fresh(*component);
-        fresh.nFullPlatformCode() = c.before;
+        StandaloneFetch fresh;
+        fresh.state().fullPlatformCode = c.before;
         utilInterface->SetPlatform(c.platform);
         sdkWrapper->SetDistro(c.channel);
         fresh.OnData(c.platform, Doc(c.cfg), DateTime::Now());
-        EXPECT_EQ(fresh.nFullPlatformCode(), c.fullCode);
-        EXPECT_EQ(component->GetFullPlatform(), c.reported);
-        Engine::Object::Destroy(component->gameObject());
+        EXPECT_EQ(fresh.state().fullPlatformCode, c.fullCode);
+        EXPECT_EQ(fresh.fetch().GetFullPlatform(), c.reported);
+        EXPECT_EQ(fresh.kept.size(), 1u);
+        EXPECT_EQ(fresh.done, 1);
     }
 }
 
@@ -285,15 +355,21 @@ TEST_F(ReadyConfTest, FailureMapping) {
         log.Clear();
         Analytics::AnalyticsClient::Instance().ClearCalls();
         utilInterface->SetPlatform(700);
-        peer.m_ip() = "old";
-        peer.IsLoadingLoadConf() = true;
-        const DateTime before = peer.dateTimeServerRecv();
+        StandaloneFetch fresh;
+        fresh.ip = "old";
+        fresh.state().loading = true;
+        const DateTime before = fresh.state().serverRecv;
         const DateTime serverDate(2030, 1, 2, 3, 4, 5);
-        peer.OnData(700, c.body, serverDate);
+        fresh.OnData(700, c.body, serverDate);
 
-        EXPECT_FALSE(peer.IsLoadingLoadConf());
-        EXPECT_EQ(peer.m_ip(), c.ip);
-        EXPECT_EQ(peer.dateTimeServerRecv(), c.body ? serverDate : before);
+        EXPECT_FALSE(fresh.state().loading);
+        EXPECT_EQ(fresh.ip, c.ip);
+        EXPECT_EQ(fresh.state().serverRecv, c.body ? serverDate : before);
+        // The outcome handed over: the retry tip with the funnel's code (-1 for no body), or done.
+        EXPECT_EQ(fresh.failed, c.code ? std::vector<int>{*c.code} : std::vector<int>{});
+        EXPECT_EQ(fresh.done, c.code ? 0 : 1);
+        // Each successful document here has no "cfg" object, so none is kept.
+        EXPECT_TRUE(fresh.kept.empty());
         const std::vector<std::string> errors = Errors();
         ASSERT_EQ(errors.size(), c.errors.size());
         for (size_t i = 0; i < errors.size(); ++i) {
@@ -312,17 +388,20 @@ TEST_F(ReadyConfTest, FailureMapping) {
 TEST_F(ReadyConfTest, RequestFailureLogsTheUrl) {
     utilInterface->SetPlatform(700);
     sdkWrapper->SetDistro("huawei");
-    peer.SetConfURLs(700);
-    peer.IsLoadingLoadConf() = true;
-    peer.OnError();
-    EXPECT_FALSE(peer.IsLoadingLoadConf());
+    StandaloneFetch fresh;
+    fresh.fetch().SetConfURLs(700);
+    fresh.state().loading = true;
+    fresh.fetch().OnLoadConfError();
+    EXPECT_FALSE(fresh.state().loading);
     EXPECT_EQ(Errors(), std::vector<std::string>{
                             "LoadConf Error URL https://conf.example.invalid/clientCfg/700huawei "});
     EXPECT_EQ(Funnel(), std::vector<Json>{FailStep(0, "LoadConf Error URL")});
+    EXPECT_EQ(fresh.failed, std::vector<int>{0});
+    EXPECT_EQ(fresh.done, 0);
 }
 
 TEST_F(ReadyConfTest, EveryFieldOfTheConfiguration) {
-    Handle(
+    StandaloneFetch& fetch = Handle(
         700,
         Doc(R"("LimitAppVersion":"1.0.0","LimitAppVersionV2":"2.0.0","OptimizeAppVersion":"1.1.0",)"
             R"("LimitResVersion":"1.2.0,1005;1.3.0;1.2.0,1007","ReviewAppVersion":"9.9.9",)"
@@ -334,28 +413,32 @@ TEST_F(ReadyConfTest, EveryFieldOfTheConfiguration) {
             R"("IsLoginBox":"0","LoginBoxContent":"notice","LoginBoxStart":"2024/3/5 6:7","LoginBoxEnd":"2023/2/29 1:2:3",)"
             R"("WhiteListIP":"10.0.0.1;;10.0.0.2","WhiteListAccount":" a ;b")"),
         "huawei");
-    EXPECT_FALSE(peer.IsLoadingLoadConf());
-    EXPECT_EQ(peer.m_ip(), "1.2.3.4");
-    EXPECT_EQ(peer.m_strLimitAppVersion(), "1.0.0");
-    EXPECT_EQ(peer.m_strOptimizeAppVersion(), "1.1.0");
-    EXPECT_EQ(peer.m_mapLimitResVersion(), (std::unordered_map<std::string, int>{{"1.2.0", 1007}}));
-    EXPECT_EQ(peer.m_strReviewAppVersion(), "9.9.9");
-    EXPECT_EQ(peer.m_strAppStoreURL(), "https://store.test/u");
-    EXPECT_EQ(peer.m_strNewsURL(), "https://news.test");
-    EXPECT_EQ(peer.m_strChannelSwitchURL(), "https://sw.test");
-    EXPECT_EQ(peer.nFullPlatformCode(), 702);
-    EXPECT_EQ(peer.m_strServerInfo(), "1;n;u;p;r1;rn;ru;rp");
-    EXPECT_TRUE(peer.IsMaintain());
-    EXPECT_EQ(peer.MaintainContent(), "line one\nline two\nthree");
-    EXPECT_EQ(peer.MaintainStart(), DateTime(2024, 3, 5, 6, 7, 8));
-    EXPECT_EQ(peer.MaintainEnd(), DateTime(2024, 3, 6));
-    EXPECT_FALSE(peer.IsLoginBox());
-    EXPECT_EQ(peer.LoginBoxContent(), "notice");
-    EXPECT_EQ(peer.LoginBoxStart(), DateTime(2024, 3, 5));
+    EXPECT_FALSE(fetch.state().loading);
+    EXPECT_EQ(fetch.ip, "1.2.3.4");
+    ASSERT_EQ(fetch.kept.size(), 1u);
+    const RemoteConf& conf = fetch.kept[0];
+    EXPECT_EQ(conf.limitAppVersion, "1.0.0");
+    EXPECT_EQ(conf.optimizeAppVersion, "1.1.0");
+    EXPECT_EQ(conf.limitResVersion, (std::unordered_map<std::string, int>{{"1.2.0", 1007}}));
+    EXPECT_EQ(conf.reviewAppVersion, "9.9.9");
+    EXPECT_EQ(conf.appStoreURL, "https://store.test/u");
+    EXPECT_EQ(conf.newsURL, "https://news.test");
+    EXPECT_EQ(conf.channelSwitchURL, "https://sw.test");
+    EXPECT_EQ(fetch.state().fullPlatformCode, 702);
+    EXPECT_EQ(conf.serverInfo, "1;n;u;p;r1;rn;ru;rp");
+    EXPECT_TRUE(conf.maintain.on);
+    EXPECT_EQ(conf.maintain.content, "line one\nline two\nthree");
+    EXPECT_EQ(conf.maintain.start, DateTime(2024, 3, 5, 6, 7, 8));
+    EXPECT_EQ(conf.maintain.end, DateTime(2024, 3, 6));
+    EXPECT_FALSE(conf.loginBox.on);
+    EXPECT_EQ(conf.loginBox.content, "notice");
+    EXPECT_EQ(conf.loginBox.start, DateTime(2024, 3, 5));
     // No such day: the date parser's fallback, the current local time, with its own log line.
-    EXPECT_EQ(peer.LoginBoxEnd(), DateTime::Now());
-    EXPECT_EQ(peer.m_lstWhiteListIP(), (std::vector<std::string>{"10.0.0.1", "", "10.0.0.2"}));
-    EXPECT_EQ(peer.m_lstWhiteListAccount(), (std::vector<std::string>{" a ", "b"}));
+    EXPECT_EQ(conf.loginBox.end, DateTime::Now());
+    EXPECT_EQ(conf.whiteListIP, (std::vector<std::string>{"10.0.0.1", "", "10.0.0.2"}));
+    EXPECT_EQ(conf.whiteListAccount, (std::vector<std::string>{" a ", "b"}));
+    EXPECT_EQ(fetch.done, 1);
+    EXPECT_TRUE(fetch.failed.empty());
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("CallJava ", 0), 0u) << errors[0];
@@ -373,13 +456,13 @@ TEST_F(ReadyConfTest, ForcedUpdateKeyByPlatformAndChannel) {
         {700, "huawei", "1.0"}, {700, "", "1.0"},           {100, "taptap", "1.0"}, {500, "taptap", "1.0"},
     };
     for (const Case& c : cases) {
-        Handle(c.platform, Doc(R"("LimitAppVersion":"1.0","LimitAppVersionV2":"2.0")"), c.channel);
-        EXPECT_EQ(peer.m_strLimitAppVersion(), c.expected)
+        const StandaloneFetch& fetch =
+            Handle(c.platform, Doc(R"("LimitAppVersion":"1.0","LimitAppVersionV2":"2.0")"), c.channel);
+        EXPECT_EQ(fetch.Kept().limitAppVersion, c.expected)
             << c.platform << " " << c.channel.value_or("(absent)");
     }
     // Only the chosen key is read: a missing one empties the field.
-    Handle(800, Doc(R"("LimitAppVersion":"1.0")"));
-    EXPECT_EQ(peer.m_strLimitAppVersion(), "");
+    EXPECT_EQ(Handle(800, Doc(R"("LimitAppVersion":"1.0")")).Kept().limitAppVersion, "");
 }
 
 TEST_F(ReadyConfTest, ValueRulesOfTheListsMapFlagsAndTexts) {
@@ -403,56 +486,41 @@ TEST_F(ReadyConfTest, ValueRulesOfTheListsMapFlagsAndTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const std::string v = std::string("\"") + c.value + "\"";
-        Handle(700,
-               Doc("\"LimitResVersion\":" + v + ",\"WhiteListIP\":" + v + ",\"WhiteListAccount\":" + v +
+        const StandaloneFetch& fetch = Handle(
+            700,
+            Doc("\"LimitResVersion\":" + v + ",\"WhiteListIP\":" + v + ",\"WhiteListAccount\":" + v +
                    ",\"IsMaintain\":" + v + ",\"IsLoginBox\":" + v + ",\"MaintainContent\":" + v +
                    ",\"LoginBoxContent\":" + v),
-               "huawei");
-        EXPECT_EQ(peer.m_mapLimitResVersion(), c.limits);
-        EXPECT_EQ(peer.m_lstWhiteListIP(), c.list);
-        EXPECT_EQ(peer.m_lstWhiteListAccount(), c.list);
-        EXPECT_EQ(peer.IsMaintain(), c.flag);
-        EXPECT_EQ(peer.IsLoginBox(), c.flag);
-        EXPECT_EQ(peer.MaintainContent(), c.text);
-        EXPECT_EQ(peer.LoginBoxContent(), c.text);
+            "huawei");
+        const RemoteConf& conf = fetch.Kept();
+        EXPECT_EQ(conf.limitResVersion, c.limits);
+        EXPECT_EQ(conf.whiteListIP, c.list);
+        EXPECT_EQ(conf.whiteListAccount, c.list);
+        EXPECT_EQ(conf.maintain.on, c.flag);
+        EXPECT_EQ(conf.loginBox.on, c.flag);
+        EXPECT_EQ(conf.maintain.content, c.text);
+        EXPECT_EQ(conf.loginBox.content, c.text);
     }
 }
 
 TEST_F(ReadyConfTest, MissingKeysEmptyTheFieldsOfASuccessfulDocument) {
-    peer.m_strAppStoreURL() = "https://old";
-    peer.m_lstWhiteListIP() = {"10.0.0.9"};
-    peer.m_mapLimitResVersion() = {{"1.0.0", 1001}};
-    peer.IsMaintain() = true;
-    Handle(700, Doc(R"("IsMaintain":1,"AppStoreURL":null)"), "huawei");
-    EXPECT_EQ(peer.m_strAppStoreURL(), "");
-    EXPECT_TRUE(peer.m_lstWhiteListIP().empty());
-    EXPECT_TRUE(peer.m_mapLimitResVersion().empty());
+    const RemoteConf& conf = Handle(700, Doc(R"("IsMaintain":1,"AppStoreURL":null)"), "huawei").Kept();
+    EXPECT_EQ(conf.appStoreURL, "");
+    EXPECT_TRUE(conf.whiteListIP.empty());
+    EXPECT_TRUE(conf.limitResVersion.empty());
     // A value that is not a string reads as the empty text.
-    EXPECT_FALSE(peer.IsMaintain());
-    EXPECT_EQ(peer.m_strServerInfo(), ";;;;;;;");
-    EXPECT_EQ(peer.MaintainStart(), DateTime::Now());
+    EXPECT_FALSE(conf.maintain.on);
+    EXPECT_EQ(conf.serverInfo, ";;;;;;;");
+    EXPECT_EQ(conf.maintain.start, DateTime::Now());
     EXPECT_TRUE(Errors().empty());
 }
 
-// Fills every field with a value no document below carries.
-void FillFields(ReadyConfPeer& peer) {
-    peer.m_strLimitAppVersion() = "keep";
-    peer.m_mapLimitResVersion() = {{"keep", 1}};
-    peer.m_strServerInfo() = "keep";
-    peer.m_lstWhiteListIP() = {"keep"};
-    peer.MaintainContent() = "keep";
-    peer.MaintainStart() = DateTime(2001, 1, 1);
-    peer.nFullPlatformCode() = 55;
-}
-
-void ExpectFieldsKept(ReadyConfPeer& peer) {
-    EXPECT_EQ(peer.m_strLimitAppVersion(), "keep");
-    EXPECT_EQ(peer.m_mapLimitResVersion(), (std::unordered_map<std::string, int>{{"keep", 1}}));
-    EXPECT_EQ(peer.m_strServerInfo(), "keep");
-    EXPECT_EQ(peer.m_lstWhiteListIP(), std::vector<std::string>{"keep"});
-    EXPECT_EQ(peer.MaintainContent(), "keep");
-    EXPECT_EQ(peer.MaintainStart(), DateTime(2001, 1, 1));
-    EXPECT_EQ(peer.nFullPlatformCode(), 55);
+// A fresh fetch whose full platform code is one no document below gives, its request under way.
+std::unique_ptr<StandaloneFetch> FetchWithCode55() {
+    auto fetch = std::make_unique<StandaloneFetch>();
+    fetch->state().fullPlatformCode = 55;
+    fetch->state().loading = true;
+    return fetch;
 }
 
 TEST_F(ReadyConfTest, DocumentsWithoutAConfigurationKeepTheFields) {
@@ -470,27 +538,37 @@ TEST_F(ReadyConfTest, DocumentsWithoutAConfigurationKeepTheFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Analytics::AnalyticsClient::Instance().ClearCalls();
-        FillFields(peer);
-        Handle(700, c.text, "huawei");
-        ExpectFieldsKept(peer);
-        EXPECT_EQ(peer.m_ip(), "5.5.5.5");
+        utilInterface->SetPlatform(700);
+        sdkWrapper->SetDistro("huawei");
+        const std::unique_ptr<StandaloneFetch> fetch = FetchWithCode55();
+        fetch->OnData(700, c.text, DateTime::Now());
+        // No configuration is handed over to replace the last one, and the full platform code
+        // stands.
+        EXPECT_TRUE(fetch->kept.empty());
+        EXPECT_EQ(fetch->state().fullPlatformCode, 55);
+        EXPECT_FALSE(fetch->state().loading);
+        EXPECT_EQ(fetch->ip, "5.5.5.5");
+        EXPECT_EQ(fetch->failed, c.done ? std::vector<int>{} : std::vector<int>{3});
+        EXPECT_EQ(fetch->done, c.done ? 1 : 0);
         EXPECT_EQ(Funnel(), std::vector<Json>{c.done ? FunnelStep("3", kDone)
                                                      : FailStep(3, "LoadConf Error By Code Error 3")});
     }
 }
 
 TEST_F(ReadyConfTest, AnExceptionWhileReadingTheConfigurationCommitsNothingAndFails) {
-    FillFields(peer);
     utilInterface->SetPlatform(700);
     sdkWrapper->Method("GetDistro").Throws("distro unavailable");
-    peer.IsLoadingLoadConf() = true;
-    peer.OnData(
+    const std::unique_ptr<StandaloneFetch> fetch = FetchWithCode55();
+    fetch->OnData(
         700, Doc(R"("LimitAppVersion":"new","ServerID":"new","WhiteListIP":"new","MaintainContent":"new")"),
         DateTime::Now());
-    ExpectFieldsKept(peer);
+    EXPECT_TRUE(fetch->kept.empty());
+    EXPECT_EQ(fetch->state().fullPlatformCode, 55);
     // The address came before the configuration and stays read.
-    EXPECT_EQ(peer.m_ip(), "1.2.3.4");
-    EXPECT_FALSE(peer.IsLoadingLoadConf());
+    EXPECT_EQ(fetch->ip, "1.2.3.4");
+    EXPECT_FALSE(fetch->state().loading);
+    EXPECT_EQ(fetch->failed, std::vector<int>{-99999});
+    EXPECT_EQ(fetch->done, 0);
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("distro unavailable"), std::string::npos) << errors[0];
@@ -501,9 +579,10 @@ TEST_F(ReadyConfTest, AnExceptionWhileReadingTheConfigurationCommitsNothingAndFa
 TEST_F(ReadyConfTest, TheServerDatesAreTakenFromEveryBody) {
     const DateTime serverDate(2030, 6, 1, 12, 0, 0);
     utilInterface->SetPlatform(700);
-    peer.OnData(700, "not json", serverDate);
-    EXPECT_EQ(peer.dateTimeServerRecv(), serverDate);
-    EXPECT_EQ(peer.dateTimeServerLocal(), DateTime::Now());
+    StandaloneFetch fetch;
+    fetch.OnData(700, "not json", serverDate);
+    EXPECT_EQ(fetch.state().serverRecv, serverDate);
+    EXPECT_EQ(fetch.state().serverLocal, DateTime::Now());
 }
 
 }  // namespace
