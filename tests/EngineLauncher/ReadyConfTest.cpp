@@ -86,9 +86,13 @@ public:
         fetch_->OnLoadConfData(platform, std::move(bytes), serverDate);
     }
 
-    // The one configuration kept so far.
+    // The one configuration kept so far; a failure (and an empty record) without exactly one.
     const RemoteConf& Kept() const {
-        EXPECT_EQ(kept.size(), 1u);
+        static const RemoteConf none;
+        if (kept.size() != 1) {
+            ADD_FAILURE() << "kept " << kept.size() << " configurations, not one";
+            return none;
+        }
         return kept.back();
     }
 
