@@ -8,7 +8,7 @@
 //
 //   StartParked();
 //   UseLibrary(LAUNCHER_TEST_UNPACK_LIBRARY);
-//   peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
+//   launcher().RunCompressPackage(1005, PackagePath("pkg.zip"));
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #pragma once
 
-// Drives the update stage of the launcher component (download, unpack, failure handling) for
-// tests, on the launcher's own UpdateFlow and its road. Befriended by `ready`.
+// Drives the update stage of the launcher component (the size prompt, the download's progress,
+// failure handling) for tests, on the launcher's own UpdateFlow and its road. The size prompt
+// takes the version, package name and size as the version lookup hands them over; no document or
+// package is handed in here (the unpack stage is the launcher's public RunCompressPackage).
+// Befriended by `ready`.
 
 #include <cstdint>
 #include <string>
@@ -15,16 +18,7 @@ public:
     void OnNewVersionCheckUpdate(int version, const std::string& name, int size) {
         r_.flow_.OnNewVersionCheckUpdate(version, name, size);
     }
-    // The unpack stage for a package already in the download folder, run on the launcher.
-    void RunCompressPackage(int version, const std::string& path) {
-        r_.RunCompressPackage(version, path);
-    }
     void CheckUpdateResFail() { r_.flow_.CheckUpdateResFail(); }
-    // The download step for a package the version list named, without the size prompt.
-    void RunDownloadUpdateRes(int version, const std::string& name, int size) {
-        r_.flow_.road().Ask({version, name, size, {}, {}});
-        r_.RunDownloadUpdateRes();
-    }
     // The download's progress as the client reports it, with the update at its download step.
     void ReportDownload(int64_t received, int64_t total) {
         r_.flow_.road().Download();

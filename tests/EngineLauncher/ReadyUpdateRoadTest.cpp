@@ -463,7 +463,7 @@ TEST_F(ReadyUpdateRoadTest, APackageTheSignedUnpackRefusesWritesNothingIntoTheVe
         c.write(PackagePath("pkg.zip"));
         Analytics::AnalyticsClient::Instance().ClearCalls();
         log.Clear();
-        peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
+        launcher().RunCompressPackage(1005, PackagePath("pkg.zip"));
         // Frame by frame, the version folder is untouched.
         ASSERT_TRUE(RunUntil(
             [&] {

@@ -252,7 +252,7 @@ TEST_F(ReadyUpdateTest, TheUnpackResultDecidesBetweenTheSuccessRoadAndTheUnpackF
         log.Clear();
         const int resVersionBefore = launcher().GetResVersion();
 
-        peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
+        launcher().RunCompressPackage(1005, PackagePath("pkg.zip"));
         // The message is drawn for one frame before the unpack blocks.
         EXPECT_EQ(scene.lblLoadingTip->text(), "Unpacking");
         EXPECT_TRUE(fs::exists(PackagePath("pkg.zip")));
@@ -300,7 +300,7 @@ TEST_F(ReadyUpdateTest, LinksInTheVersionFolderAreNeitherFollowedNorCopiedIntoTh
     fs::create_symlink(root / "outside" / "keep.txt", VersionDir() / "keep.txt");
     const auto outsideTree = Tree(root / "outside");
     WriteFile(PackagePath("pkg.zip"), "1\n1.2.3,1005");
-    peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
+    launcher().RunCompressPackage(1005, PackagePath("pkg.zip"));
     ASSERT_TRUE(StepUntilUnpackEnds());
     EXPECT_EQ(Funnel(), (Strings{"8", "10:1005", "11", "12"}));
     const auto tree = Tree(VersionDir());
@@ -331,7 +331,7 @@ TEST_F(ReadyUpdateTest, ALibraryThatCannotBeCalledLogsWhy) {
         WriteFile(PackagePath("pkg.zip"), "1\n1.2.3,1005");
         Analytics::AnalyticsClient::Instance().ClearCalls();
         log.Clear();
-        peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
+        launcher().RunCompressPackage(1005, PackagePath("pkg.zip"));
         ASSERT_TRUE(StepUntilUnpackEnds());
         const Strings errors = Errors();
         ASSERT_EQ(errors.size(), 2u);
@@ -351,7 +351,7 @@ TEST_F(ReadyUpdateTest, TheLaunchersOwnFileWorkFailingIsAWriteFailureNamingTheSt
     WriteFile(VersionDir() / "Update.ver", "1.2.3,1004");
     WriteFile(VersionDir() / "_manifests", "not a folder");
     WriteFile(PackagePath("pkg.zip"), "1\n1.2.3,1005");
-    peer().RunCompressPackage(1005, PackagePath("pkg.zip"));
+    launcher().RunCompressPackage(1005, PackagePath("pkg.zip"));
     ASSERT_TRUE(StepUntilUnpackEnds());
     EXPECT_EQ(scene.lblTip->text(), "Unpack failed (-18)");
     EXPECT_EQ(Funnel(), (Strings{"8", "9:-18"}));
