@@ -2,24 +2,68 @@
 // through the launcher's download step: the input up to its first NUL byte is the name, the rest
 // the header value. A name is taken exactly when it names one file directly in the download
 // folder; its URL segment holds only unreserved characters and percent escapes and decodes back
-// to the name; a refused name is an update failure that creates nothing outside the download
-// folder. A length is read exactly when the header is decimal digits that fit.
+// to the name; a refused name is an update failure (the retry tip handed to the owner) that
+// creates nothing outside the download folder, a taken one goes on to the download. The step runs
+// on the update part itself, built on a bare host that is never woken. A length is read exactly
+// when the header is decimal digits that fit.
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "EngineLauncher/MissingSceneObjects.h"
 #include "EngineLauncher/PackageDownload.h"
+#include "EngineLauncher/UpdateFlow.h"
+#include "EngineLauncher/UpdateRoad.h"
 #include "EngineLauncher/VersionList.h"
-#include "EngineLauncher/ready.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/MonoBehaviour.h"
 #include "fuzz/FuzzEnvironment.h"
-#include "tests/EngineLauncher/ReadyUpdatePeer.h"
 
 namespace {
+
+// The update part's host: a bare component, never woken.
+class UpdateHost final : public Engine::MonoBehaviour {};
+
+// The tips the update part handed its owner.
+struct Outcome {
+    int singleTips = 0;
+    int doubleTips = 0;
+};
+
+// The update part's owner: every read gives a fixed answer, every tip is counted.
+UpdateFlow::Owner RecordingOwner(Outcome& outcome) {
+    LauncherTips tips{
+        .stringByKey = [](const std::string& key) { return key; },
+        .formatOrText = [](const std::string& key, std::span<const Engine::FormatArg>) { return key; },
+        .showSingle = [&outcome](const std::string&, const std::string&,
+                                 std::function<void()>) { ++outcome.singleTips; },
+        .showDouble = [&outcome](const std::string&, const std::string&, const std::string&, std::function<void()>,
+                                 std::function<void()>) { ++outcome.doubleTips; },
+        .hide = [] {},
+    };
+    return {
+        .scene = [] { return UpdateFlow::Scene{}; },
+        .tips = std::move(tips),
+        .tipStep = [](const std::string&) {},
+        .hideTipStep = [] {},
+        .downloadProgress = [](int64_t, int64_t) {},
+        .hideLoading = [] {},
+        .updateURL = [] { return std::string("https://cdn.test/Res/android/1.0.0"); },
+        .appVersion = [] { return std::string("1.0.0"); },
+        .resVersion = [] { return 1004; },
+        .refreshVersion = [] {},
+        .retry = [] {},
+        .loadGame = [] {},
+        .loadConf = [] {},
+        .deleteVersionDir = [] {},
+    };
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -92,20 +136,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string prefix = "https://cdn.test/Res/android/1.0.0/1005/";
-    const std::string url = ready::PackageURL("https://cdn.test/Res/android/1.0.0", 1005, name);
+    const std::string url = UpdateFlow::PackageURL("https://cdn.test/Res/android/1.0.0", 1005, name);
     Fuzz::Check(url.rfind(prefix, 0) == 0, "the URL does not start with the update URL and the version");
     CheckSegment(std::string_view(url).substr(prefix.size()), name);
     CheckLength(header);
 
-    // The step itself, on an inactive launcher: nothing is requested; a refused name is an update
-    // failure.
+    // The step itself, on a host that is never woken: nothing is requested; a refused name is an
+    // update failure.
     auto* object = Engine::GameObject::Create("Launcher");
     object->SetActive(false);
-    auto* launcher = object->AddComponent<ready>();
+    auto* host = object->AddComponent<UpdateHost>();
+    MissingSceneObjects missing;
+    Outcome outcome;
     std::set<std::filesystem::path> before;
     for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath()))
         before.insert(entry.path());
-    ReadyUpdatePeer(*launcher).RunDownloadUpdateRes(1005, name, 10);
+    {
+        UpdateFlow flow(*host, RecordingOwner(outcome), missing);
+        flow.road().Ask({1005, name, 10, {}, {}});
+        flow.RunDownloadUpdateRes();
+        const UpdateRoad::Step step = flow.state().step;
+        Fuzz::Check(step == (plain ? UpdateRoad::Step::Downloading : UpdateRoad::Step::Failed),
+                    "the download step's road disagrees with the name verdict");
+        Fuzz::Check(outcome.singleTips == 0 && outcome.doubleTips == (plain ? 0 : 1),
+                    "the download step's failure tip disagrees with the name verdict");
+    }
+    Engine::Object::Destroy(object);
     for (const auto& entry : std::filesystem::directory_iterator(env.PersistentDataPath())) {
         Fuzz::Check(before.count(entry.path()) == 1 || (plain && entry.path() == folder),
                     "the download step created something beside the download folder");
