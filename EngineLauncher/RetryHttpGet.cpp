@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "EngineLauncher/LauncherHttp.h"
+#include "EngineLauncher/StringKeys.h"
 #include "Platform/Engine/DateTime.h"
 #include "ThirdParty/Wrapper/LogUtils.h"
 
@@ -39,8 +40,8 @@ void RetryHttpGet::ShowTip(const std::shared_ptr<RetryHttpGetUnit>& unit,
             if (auto held = weakUnit.lock()) held->loadType = EN_LOAD_TYPE::INIT;
         };
     }
-    const std::string text = unit->retryTip.empty() ? tip_.stringByKey("LoadResFail") : unit->retryTip;
-    tip_.showSingle(text, tip_.stringByKey("Yes"), retryAction);
+    const std::string text = unit->retryTip.empty() ? tip_.stringByKey(StringKeys::KEY_LOADRESFAIL) : unit->retryTip;
+    tip_.showSingle(text, tip_.stringByKey(StringKeys::KEY_YES), retryAction);
 }
 
 Engine::Routine RetryHttpGet::Run(std::shared_ptr<RetryHttpGetUnit> unit) {

@@ -100,25 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Check(code == FC_OK || code == FC_ERR_BAD_MANIFEST, "the manifest reader answered another code");
     // The document is read only where the reader's own cap on the nesting lets the text through.
     {
-        bool shallow = true;
-        int depth = 0;
-        bool inString = false;
-        for (size_t i = 0; i < text.size() && shallow; ++i) {
-            const char c = text[i];
-            if (inString) {
-                if (c == '\\') {
-                    ++i;
-                } else if (c == '"') {
-                    inString = false;
-                }
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '[' || c == '{') {
-                shallow = ++depth <= PackageManifest::kMaxDepth;
-            } else if (c == ']' || c == '}') {
-                --depth;
-            }
-        }
+        const bool shallow = PackageManifest::WithinNestingCap(text);
         if (shallow) {
             const DocumentReading reading = ReadDocument(text);
             Fuzz::Check(code == reading.code, "the manifest reader and a reading of the document disagree");

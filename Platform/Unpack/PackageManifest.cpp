@@ -30,31 +30,6 @@ int HexValue(char c) {
     return -1;
 }
 
-// The deepest nesting of arrays and objects, strings skipped; stops counting past the cap so a
-// hostile text costs one pass.
-bool NestingWithin(std::string_view text, int cap) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > cap) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 bool ParseDigest(const std::string& text, PackageManifest::Digest& digest) {
     if (text.size() != digest.size() * 2) return false;
@@ -335,12 +310,38 @@ bool PackageManifest::Verify(const Key& key, std::string_view message, std::stri
                             message.size()) == 1;
 }
 
+// Stops counting past the cap, so a hostile text costs one pass.
+bool PackageManifest::WithinNestingCap(std::string_view text) {
+    constexpr int cap = kMaxDepth;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > cap) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 int PackageManifest::Parse(std::string_view text) noexcept {
     try {
         resourceVersion_ = 0;
         names_.clear();
         files_.clear();
-        if (!NestingWithin(text, kMaxDepth)) return FC_ERR_BAD_MANIFEST;
+        if (!WithinNestingCap(text)) return FC_ERR_BAD_MANIFEST;
         std::string names;
         std::vector<ManifestReader::Pending> pending;
         ManifestReader reader(names, pending);

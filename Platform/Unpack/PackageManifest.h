@@ -37,6 +37,9 @@ public:
     static constexpr size_t kSignatureBytes = 64;
     // The form nests three deep; anything deeper is refused before the parser sees it.
     static constexpr int kMaxDepth = 8;
+    // Whether the text's arrays and objects nest at most kMaxDepth deep (strings skipped): the
+    // reader's own gate, one pass over the text.
+    static bool WithinNestingCap(std::string_view text);
 
     using Key = std::array<uint8_t, 32>;
     using Digest = std::array<uint8_t, 32>;
